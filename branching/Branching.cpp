@@ -1,0 +1,1 @@
+#include "branching/ArcBranchingRecords.h"

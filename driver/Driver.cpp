@@ -1,0 +1,115 @@
+#include "driver/Driver.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <iostream>
+#include <limits>
+#include <new>
+#include <string>
+
+#include "driver/Results.h"
+#include "master/MasterProblem.h"
+
+namespace fleet {
+
+int parseCount(const char* argument) {
+    const double value = std::atof(argument);
+    if (std::isnan(value)) return 0;
+    if (value >= static_cast<double>(std::numeric_limits<int>::max())) {
+        return std::numeric_limits<int>::max();
+    }
+    if (value <= static_cast<double>(std::numeric_limits<int>::min())) {
+        return std::numeric_limits<int>::min();
+    }
+    return static_cast<int>(value);
+}
+
+double parseTimeLimit(const char* argument) { return std::atof(argument); }
+
+int maxRoutesFor(int n) {
+    const int half = static_cast<int>(n * 0.5);
+    return half == 0 ? 1 : half;
+}
+
+std::string localTimeStamp(const char* format) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char buffer[64];
+    const std::size_t length = std::strftime(buffer, sizeof buffer, format, &local);
+    return std::string(buffer, length);
+}
+
+namespace {
+
+void printBanner(int n, int v) {
+    const std::string rule(70, '-');
+    std::cout << rule << std::endl;
+    std::cout << rule << std::endl;
+    std::cout << "- Start Branch-and-Price-Algorithm with " << n << " customers and " << v
+              << " vehicles -" << std::endl;
+    std::cout << rule << std::endl;
+    std::cout << rule << std::endl;
+}
+
+}  // namespace
+
+int runDriver(int argc, char** argv, const ProgramVariant& variant) {
+    if (argc < 5) {
+        std::cerr << "usage: " << (argc > 0 ? argv[0] : "program")
+                  << " INSTANCE CUSTOMERS VEHICLES TIME_LIMIT\n"
+                  << "  INSTANCE    path of the instance file\n"
+                  << "  CUSTOMERS   number of customers to read from it\n"
+                  << "  VEHICLES    number of vehicles (every solution uses exactly this many)\n"
+                  << "  TIME_LIMIT  time limit in seconds\n";
+        return 2;
+    }
+    RunSettings settings;
+    settings.instancePath = argv[1];
+    settings.n = parseCount(argv[2]);
+    settings.v = parseCount(argv[3]);
+    settings.timeLimit = parseTimeLimit(argv[4]);
+    settings.maxRoutesPerCall = maxRoutesFor(settings.n);
+    settings.reductionShare = 0.6;
+    if (settings.n < 0) {
+        std::cerr << "The number of customers must not be negative (got " << argv[2] << ")\n";
+        return 2;
+    }
+
+    const std::string date = localTimeStamp("%Y-%m-%d");
+    settings.resultsFileName = resultsFileName(variant, date);
+
+    if (variant.roadReporting) {
+        std::cout << settings.instancePath << "  " << settings.n << "  " << std::endl;
+    }
+
+    {
+        std::ifstream existing(settings.resultsFileName);
+        if (!existing) {
+            existing.close();
+            writeResultsHeader(settings.resultsFileName, {variant.resultsHeaderEntry});
+        }
+    }
+
+    try {
+        const int nodes = variant.readerNodeCount(settings.n);
+        InstanceData data = prepareInstanceData(settings.n + 1);
+        if (!variant.readInstance(settings.instancePath, nodes, data)) {
+            return 1;
+        }
+        printBanner(settings.n, settings.v);
+        solveMasterProblem(data, variant, settings);
+    } catch (const std::bad_alloc&) {
+        std::cerr << "Not enough memory for an instance of " << settings.n << " customers\n";
+        return 1;
+    }
+
+    if (variant.roadReporting) {
+        std::cout << "completed" << std::flush;
+    }
+    return 0;
+}
+
+}  // namespace fleet

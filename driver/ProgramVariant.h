@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string>
+
+#include "cost/CostModel.h"
+#include "instance/InstanceData.h"
+
+namespace fleet {
+
+// What makes a build `roadfleet` or `seafleet`: constants, names, the instance
+// reader and the few differences in what the run prints. Chosen by each
+// program's Main.
+struct ProgramVariant {
+    Fleet fleet;
+    const char* resultsFilePrefix;
+    const char* resultsHeaderEntry;
+    const char* pricerName;
+    double lowerSpeed;
+    double costOptimalSpeed;     // road only
+    double driverCostPerSecond;  // road only
+    double epsilon;
+    double fixedUpperSpeed;      // road; at sea the instance gives it
+    // The road driver echoes the instance line and "completed", writes the gap
+    // of a solved run as "0.0" and the objective of an infeasible one as "infeas".
+    bool roadReporting;
+    bool (*readInstance)(const std::string& path, int nodeCount, InstanceData& data);
+
+    // Node count handed to the reader: depot plus customers on the road, the
+    // customers themselves at sea.
+    int readerNodeCount(int customers) const {
+        return fleet == Fleet::Road ? customers + 1 : customers;
+    }
+    double upperSpeed(const InstanceData& data) const {
+        return fleet == Fleet::Road ? fixedUpperSpeed : static_cast<double>(data.upperSpeed);
+    }
+    CostModel costModel(const InstanceData& data) const {
+        return {fleet, lowerSpeed, costOptimalSpeed, upperSpeed(data), driverCostPerSecond,
+                epsilon};
+    }
+};
+
+ProgramVariant roadfleetVariant();
+ProgramVariant seafleetVariant();
+
+}  // namespace fleet

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "instance/Customer.h"
+
+namespace fleet {
+
+struct InstanceData {
+    std::vector<Customer> customers;  // position = id
+    std::vector<std::vector<int32_t>> distanceMatrix;  // node 0 = depot, node k = customer k-1
+    int32_t vehicleCapacity = 0;
+    int32_t upperSpeed = 0;  // maritime instances only
+};
+
+// The instance data as the driver prepares it for a reader: `nodes` rows of
+// `nodes` zeros, header members zero, no customers.
+InstanceData prepareInstanceData(int nodes);
+
+// Road instance file (line-oriented). `nodeCount` is n + 1. Returns false when
+// the file cannot be opened (after the message and the wait for Enter) or when
+// it does not describe `nodeCount` nodes (after naming the file and line on
+// standard error).
+bool readRoadInstance(const std::string& path, int nodeCount, InstanceData& data);
+
+// Maritime instance file (bracketed lists). `customerCount` is n. Returns false
+// when the file cannot be opened, or when a list or row is shorter than needed.
+bool readMaritimeInstance(const std::string& path, int customerCount, InstanceData& data);
+
+}  // namespace fleet

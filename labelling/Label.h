@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "instance/Customer.h"
+
+namespace fleet {
+
+using BitMatrix = std::vector<std::vector<bool>>;     // n rows of n bits, row = tail customer
+using WordRow = std::vector<uint64_t>;                // customer id at bit id%64 of word id/64
+using WordRows = std::vector<WordRow>;
+
+inline int wordsForCustomers(int n) { return (n + 63) / 64; }
+
+// A partial route from the depot to `lastCustomer`, with its schedule (the
+// `speed` and `serviceStart` of the customer copies in `path`), its load, its
+// costs and its cost curve. A route handed to column creation is a label.
+struct Label {
+    int32_t labelId = 0;
+    int32_t lastCustomer = 0;
+    std::vector<Customer> path;
+    std::vector<bool> visited;
+    std::vector<uint64_t> visitedWords;
+    double fuelReducedCost = 0.0;
+    std::vector<double> curveSpeeds;
+    std::vector<double> curveTimes;
+    std::vector<int32_t> curveDistances;
+    std::vector<double> curveCosts;
+    int32_t anchorIndex = -1;
+    int32_t load = 0;
+    double dualCost = 0.0;
+    double routeCost = 0.0;
+    double reducedCost = 0.0;
+
+    Label() = default;
+    Label(int32_t labelId_, int32_t lastCustomer_, std::vector<bool> visited_)
+        : labelId(labelId_), lastCustomer(lastCustomer_), visited(std::move(visited_)) {}
+};
+
+using Route = Label;
+
+using LabelQueue = std::deque<Label>;
+using LabelPools = std::vector<std::vector<Label>>;  // labelsAtCustomer, indexed by lastCustomer
+using RouteList = std::vector<Label>;
+using AliveFlags = std::vector<uint8_t>;
+
+}  // namespace fleet

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <vector>
+
+#include "cost/CostModel.h"
+#include "instance/Customer.h"
+#include "labelling/Label.h"
+
+namespace fleet {
+
+// Arcs between customers that can be driven at the upper speed without missing
+// the second customer's window; the diagonal is always set. The road adds the
+// service time at the tail customer, the sea does not.
+BitMatrix buildFeasibleArcs(const std::vector<Customer>& customers, int n, double upperSpeed,
+                            double epsilon, Fleet fleet);
+
+// Arcs on which waiting is certain even when leaving as late as possible at the
+// lower speed; the diagonal (j, j) stands for the arc from the depot to j.
+BitMatrix buildLowerSpeedArcs(const std::vector<Customer>& customers, double lowerSpeed, int n,
+                              double epsilon);
+
+}  // namespace fleet

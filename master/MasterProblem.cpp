@@ -1,0 +1,143 @@
+#include "master/MasterProblem.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include <scip/scipdefplugins.h>
+
+#include "driver/Driver.h"
+#include "driver/Results.h"
+#include "labelling/Search.h"
+#include "master/PluginSetup.h"
+#include "master/ScipCall.h"
+
+namespace fleet {
+
+std::string scipLogFileName(int n, int v, const std::string& stamp) {
+    return "scip_details_C_" + std::to_string(n) + "_V_" + std::to_string(v) + "_" + stamp +
+           "_.txt";
+}
+
+namespace {
+
+// What a finished solve reports. A run stopped for any reason other than the
+// time limit before proving its result keeps its gap and names the reason.
+void fillOutcome(SCIP* scip, RunResult& result) {
+    const SCIP_STATUS status = SCIPgetStatus(scip);
+    const char* stopReason = nullptr;
+    switch (status) {
+        case SCIP_STATUS_OPTIMAL:
+            return;
+        case SCIP_STATUS_INFEASIBLE:
+            result.infeasible = true;
+            result.statusText = "infeasible";
+            return;
+        case SCIP_STATUS_TIMELIMIT:
+            result.timeLimitReached = true;
+            result.gapPercent = SCIPgetGap(scip) * 100.0;
+            result.statusText = "time out";
+            return;
+        case SCIP_STATUS_USERINTERRUPT: stopReason = "interrupted"; break;
+        case SCIP_STATUS_TERMINATE: stopReason = "terminated"; break;
+        case SCIP_STATUS_MEMLIMIT: stopReason = "memory limit"; break;
+        case SCIP_STATUS_NODELIMIT:
+        case SCIP_STATUS_TOTALNODELIMIT:
+        case SCIP_STATUS_STALLNODELIMIT: stopReason = "node limit"; break;
+        case SCIP_STATUS_GAPLIMIT: stopReason = "gap limit"; break;
+        case SCIP_STATUS_SOLLIMIT:
+        case SCIP_STATUS_BESTSOLLIMIT: stopReason = "solution limit"; break;
+        case SCIP_STATUS_RESTARTLIMIT: stopReason = "restart limit"; break;
+        case SCIP_STATUS_UNBOUNDED: stopReason = "unbounded"; break;
+        case SCIP_STATUS_INFORUNBD: stopReason = "infeasible or unbounded"; break;
+        default: stopReason = "stopped"; break;
+    }
+    result.stoppedEarly = true;
+    result.gapPercent = SCIPgetGap(scip) * 100.0;
+    result.statusText = stopReason;
+}
+
+// Frees SCIP on every way out of the solve, so that a failed call leaks nothing.
+struct ScipInstance {
+    SCIP* scip = nullptr;
+    std::vector<SCIP_CONS*> constraints;  // captures kept until SCIP is freed
+
+    SCIP_RETCODE release() {
+        if (scip == nullptr) return SCIP_OKAY;
+        for (SCIP_CONS*& cons : constraints) {
+            FLEET_SCIP_CALL(SCIPreleaseCons(scip, &cons));
+        }
+        constraints.clear();
+        FLEET_SCIP_CALL(SCIPfree(&scip));
+        scip = nullptr;
+        return SCIP_OKAY;
+    }
+    ~ScipInstance() {
+        if (scip != nullptr) {
+            for (SCIP_CONS*& cons : constraints) SCIPreleaseCons(scip, &cons);
+            SCIPfree(&scip);
+        }
+    }
+};
+
+}  // namespace
+
+SCIP_RETCODE solveMasterProblem(const InstanceData& data, const ProgramVariant& variant,
+                                const RunSettings& settings) {
+    const int n = settings.n;
+    const std::string stamp = localTimeStamp("%Y-%m-%d %H-%M");
+    const ArcMatrices arcs = buildArcMatrices(data, n, variant);
+
+    ScipInstance instance;
+    FLEET_SCIP_CALL(SCIPcreate(&instance.scip));
+    SCIP* scip = instance.scip;
+    const std::string logFile = scipLogFileName(n, settings.v, stamp);
+    SCIPsetMessagehdlrLogfile(scip, logFile.c_str());
+    SCIPinfoMessage(scip, nullptr, "\n");
+    FLEET_SCIP_CALL(SCIPincludeDefaultPlugins(scip));
+    FLEET_SCIP_CALL(SCIPsetRealParam(scip, "limits/time", settings.timeLimit));
+    FLEET_SCIP_CALL(SCIPcreateProbBasic(scip, "Brambleway"));
+
+    char name[255];
+    std::vector<SCIP_CONS*> customerConstraints(n, nullptr);
+    for (int i = 0; i < n; ++i) {
+        SCIPsnprintf(name, 255, "S%d", i);
+        FLEET_SCIP_CALL(SCIPcreateConsBasicSetpart(scip, &customerConstraints[i], name, 0, nullptr));
+        instance.constraints.push_back(customerConstraints[i]);
+        FLEET_SCIP_CALL(SCIPsetConsModifiable(scip, customerConstraints[i], TRUE));
+        FLEET_SCIP_CALL(SCIPaddCons(scip, customerConstraints[i]));
+    }
+    SCIP_CONS* fleetConstraint = nullptr;
+    SCIPsnprintf(name, 255, "R%d", 0);
+    const double vehicles = static_cast<double>(settings.v);
+    FLEET_SCIP_CALL(SCIPcreateConsBasicLinear(scip, &fleetConstraint, name, 0, nullptr, nullptr,
+                                              vehicles, vehicles));
+    instance.constraints.push_back(fleetConstraint);
+    FLEET_SCIP_CALL(SCIPsetConsModifiable(scip, fleetConstraint, TRUE));
+    FLEET_SCIP_CALL(SCIPaddCons(scip, fleetConstraint));
+
+    PluginData plugins;
+    FLEET_SCIP_CALL(setUpPlugins(scip, data, variant, settings, arcs, customerConstraints,
+                                 fleetConstraint, plugins));
+
+    FLEET_SCIP_CALL(SCIPsolve(scip));
+
+    RunResult result;
+    result.elapsedTime = static_cast<double>(clockMilliseconds() - plugins.startClock);
+    result.objective = SCIPgetPrimalbound(scip);
+    fillOutcome(scip, result);
+    SCIPprintBestSol(scip, nullptr, FALSE);
+    if (const char* statistics = std::getenv("FLEET_SCIP_STATISTICS");
+        statistics != nullptr && std::string(statistics) == "1") {
+        SCIPprintStatistics(scip, nullptr);
+    }
+
+    FLEET_SCIP_CALL(instance.release());
+    BMScheckEmptyMemory();
+
+    writeResultsLine(settings.resultsFileName, variant, n, settings.v, settings.instancePath,
+                     result);
+    return SCIP_OKAY;
+}
+
+}  // namespace fleet
