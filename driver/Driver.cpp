@@ -33,15 +33,6 @@ int maxRoutesFor(int n) {
     return half == 0 ? 1 : half;
 }
 
-std::string localTimeStamp(const char* format) {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char buffer[64];
-    const std::size_t length = std::strftime(buffer, sizeof buffer, format, &local);
-    return std::string(buffer, length);
-}
-
 namespace {
 
 void printBanner(int n, int v) {
@@ -93,6 +84,7 @@ int runDriver(int argc, char** argv, const ProgramVariant& variant) {
         }
     }
 
+    SCIP_RETCODE solved = SCIP_OKAY;
     try {
         const int nodes = variant.readerNodeCount(settings.n);
         InstanceData data = prepareInstanceData(settings.n + 1);
@@ -100,7 +92,7 @@ int runDriver(int argc, char** argv, const ProgramVariant& variant) {
             return 1;
         }
         printBanner(settings.n, settings.v);
-        solveMasterProblem(data, variant, settings);
+        solved = solveMasterProblem(data, variant, settings);
     } catch (const std::bad_alloc&) {
         std::cerr << "Not enough memory for an instance of " << settings.n << " customers\n";
         return 1;
@@ -109,7 +101,8 @@ int runDriver(int argc, char** argv, const ProgramVariant& variant) {
     if (variant.roadReporting) {
         std::cout << "completed" << std::flush;
     }
-    return 0;
+    // A solve that SCIP could not carry out has written no results line; say so.
+    return solved == SCIP_OKAY ? 0 : 1;
 }
 
 }  // namespace fleet

@@ -9,8 +9,6 @@ int parseCount(const char* argument);
 double parseTimeLimit(const char* argument);
 // Half the customers, truncated, and at least 1.
 int maxRoutesFor(int n);
-// Local time of now in the given strftime format.
-std::string localTimeStamp(const char* format);
 
 // One run of a program: returns the process exit status.
 int runDriver(int argc, char** argv, const ProgramVariant& variant);

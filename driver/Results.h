@@ -22,6 +22,8 @@ std::string resultsFileName(const ProgramVariant& variant, const std::string& da
 std::string resultsHeaderLine(const std::vector<std::string>& headerEntries);
 std::string resultsLine(const ProgramVariant& variant, int n, int v, const std::string& path,
                         const RunResult& result);
+// Local time of now in the given strftime format.
+std::string localTimeStamp(const char* format);
 // Default stream format of a double (%g with six significant digits).
 std::string formatDouble(double value);
 

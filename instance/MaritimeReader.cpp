@@ -75,8 +75,7 @@ bool readMaritimeInstance(const std::string& path, int customerCount, InstanceDa
             const bool last = k == count - 1;
             const bool found = reader.upTo(last ? ']' : ',', field);
             if (!found || crossesList(field)) {
-                return fail(name, "holds " + std::to_string(k) + " values, " +
-                                      std::to_string(count) + " expected");
+                return fail(name, "holds fewer than " + std::to_string(count) + " values");
             }
             out[k] = fieldValue(field);
         }

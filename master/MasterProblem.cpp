@@ -58,12 +58,30 @@ void fillOutcome(SCIP* scip, RunResult& result) {
 }
 
 // Frees SCIP on every way out of the solve, so that a failed call leaks nothing.
+// The rows' captures and those of the arc branching constraints are released
+// just before SCIP itself.
 struct ScipInstance {
     SCIP* scip = nullptr;
-    std::vector<SCIP_CONS*> constraints;  // captures kept until SCIP is freed
+    std::vector<SCIP_CONS*> constraints;
+    PluginData* plugins = nullptr;
 
+    void collectBranchingConstraints() {
+        if (plugins == nullptr) return;
+        for (auto* matrix : {&plugins->upperArcBranchingConstraints,
+                             &plugins->lowerArcBranchingConstarints}) {
+            for (auto& row : *matrix) {
+                for (auto& entry : row) {
+                    if (entry.inUse() && entry.constraint != nullptr) {
+                        constraints.push_back(entry.constraint);
+                    }
+                }
+            }
+        }
+        plugins = nullptr;
+    }
     SCIP_RETCODE release() {
         if (scip == nullptr) return SCIP_OKAY;
+        collectBranchingConstraints();
         for (SCIP_CONS*& cons : constraints) {
             FLEET_SCIP_CALL(SCIPreleaseCons(scip, &cons));
         }
@@ -74,6 +92,7 @@ struct ScipInstance {
     }
     ~ScipInstance() {
         if (scip != nullptr) {
+            collectBranchingConstraints();
             for (SCIP_CONS*& cons : constraints) SCIPreleaseCons(scip, &cons);
             SCIPfree(&scip);
         }
@@ -82,13 +101,35 @@ struct ScipInstance {
 
 }  // namespace
 
+SCIP_RETCODE buildMasterModel(SCIP* scip, int n, int v, std::vector<SCIP_CONS*>& customerConstraints,
+                              SCIP_CONS*& fleetConstraint) {
+    FLEET_SCIP_CALL(SCIPcreateProbBasic(scip, "Brambleway"));
+    char name[255];
+    customerConstraints.assign(n, nullptr);
+    for (int i = 0; i < n; ++i) {
+        SCIPsnprintf(name, 255, "S%d", i);
+        FLEET_SCIP_CALL(SCIPcreateConsBasicSetpart(scip, &customerConstraints[i], name, 0, nullptr));
+        FLEET_SCIP_CALL(SCIPsetConsModifiable(scip, customerConstraints[i], TRUE));
+        FLEET_SCIP_CALL(SCIPaddCons(scip, customerConstraints[i]));
+    }
+    SCIPsnprintf(name, 255, "R%d", 0);
+    const double vehicles = static_cast<double>(v);
+    FLEET_SCIP_CALL(SCIPcreateConsBasicLinear(scip, &fleetConstraint, name, 0, nullptr, nullptr,
+                                              vehicles, vehicles));
+    FLEET_SCIP_CALL(SCIPsetConsModifiable(scip, fleetConstraint, TRUE));
+    FLEET_SCIP_CALL(SCIPaddCons(scip, fleetConstraint));
+    return SCIP_OKAY;
+}
+
 SCIP_RETCODE solveMasterProblem(const InstanceData& data, const ProgramVariant& variant,
                                 const RunSettings& settings) {
     const int n = settings.n;
     const std::string stamp = localTimeStamp("%Y-%m-%d %H-%M");
     const ArcMatrices arcs = buildArcMatrices(data, n, variant);
 
+    PluginData plugins;  // outlives SCIP, whose pricer refers to it
     ScipInstance instance;
+    instance.plugins = &plugins;
     FLEET_SCIP_CALL(SCIPcreate(&instance.scip));
     SCIP* scip = instance.scip;
     const std::string logFile = scipLogFileName(n, settings.v, stamp);
@@ -96,27 +137,15 @@ SCIP_RETCODE solveMasterProblem(const InstanceData& data, const ProgramVariant& 
     SCIPinfoMessage(scip, nullptr, "\n");
     FLEET_SCIP_CALL(SCIPincludeDefaultPlugins(scip));
     FLEET_SCIP_CALL(SCIPsetRealParam(scip, "limits/time", settings.timeLimit));
-    FLEET_SCIP_CALL(SCIPcreateProbBasic(scip, "Brambleway"));
-
-    char name[255];
-    std::vector<SCIP_CONS*> customerConstraints(n, nullptr);
-    for (int i = 0; i < n; ++i) {
-        SCIPsnprintf(name, 255, "S%d", i);
-        FLEET_SCIP_CALL(SCIPcreateConsBasicSetpart(scip, &customerConstraints[i], name, 0, nullptr));
-        instance.constraints.push_back(customerConstraints[i]);
-        FLEET_SCIP_CALL(SCIPsetConsModifiable(scip, customerConstraints[i], TRUE));
-        FLEET_SCIP_CALL(SCIPaddCons(scip, customerConstraints[i]));
-    }
+    std::vector<SCIP_CONS*> customerConstraints;
     SCIP_CONS* fleetConstraint = nullptr;
-    SCIPsnprintf(name, 255, "R%d", 0);
-    const double vehicles = static_cast<double>(settings.v);
-    FLEET_SCIP_CALL(SCIPcreateConsBasicLinear(scip, &fleetConstraint, name, 0, nullptr, nullptr,
-                                              vehicles, vehicles));
-    instance.constraints.push_back(fleetConstraint);
-    FLEET_SCIP_CALL(SCIPsetConsModifiable(scip, fleetConstraint, TRUE));
-    FLEET_SCIP_CALL(SCIPaddCons(scip, fleetConstraint));
+    const SCIP_RETCODE built = buildMasterModel(scip, n, settings.v, customerConstraints, fleetConstraint);
+    for (SCIP_CONS* cons : customerConstraints) {
+        if (cons != nullptr) instance.constraints.push_back(cons);
+    }
+    if (fleetConstraint != nullptr) instance.constraints.push_back(fleetConstraint);
+    if (built != SCIP_OKAY) return built;
 
-    PluginData plugins;
     FLEET_SCIP_CALL(setUpPlugins(scip, data, variant, settings, arcs, customerConstraints,
                                  fleetConstraint, plugins));
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <scip/scip.h>
 
@@ -23,6 +24,12 @@ struct RunSettings {
 // appends the results line after SCIP is freed.
 SCIP_RETCODE solveMasterProblem(const InstanceData& data, const ProgramVariant& variant,
                                 const RunSettings& settings);
+
+// The problem "Brambleway": a modifiable set-partitioning row "S<i>" per
+// customer and the modifiable fleet row "R0" (= v), no variables. The rows'
+// captures are handed to the caller, also those made before a failure.
+SCIP_RETCODE buildMasterModel(SCIP* scip, int n, int v, std::vector<SCIP_CONS*>& customerConstraints,
+                              SCIP_CONS*& fleetConstraint);
 
 // "scip_details_C_<n>_V_<v>_<stamp>_.txt"
 std::string scipLogFileName(int n, int v, const std::string& stamp);

@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "support/RunProgram.h"
+#include "tools/InstanceGenerator.h"
+
+namespace fleet {
+namespace {
+
+using testing::ProgramRun;
+using testing::runProgram;
+using testing::splitLines;
+using testing::splitTabs;
+using testing::TempDir;
+
+const std::string kRule(70, '-');
+
+std::vector<std::string> banner(int n, int v) {
+    return {kRule, kRule,
+            "- Start Branch-and-Price-Algorithm with " + std::to_string(n) + " customers and " +
+                std::to_string(v) + " vehicles -",
+            kRule, kRule};
+}
+
+bool containsLines(const std::vector<std::string>& lines, const std::vector<std::string>& block,
+                   std::size_t at) {
+    if (at + block.size() > lines.size()) return false;
+    for (std::size_t k = 0; k < block.size(); ++k) {
+        if (lines[at + k] != block[k]) return false;
+    }
+    return true;
+}
+
+std::string onlyFile(const TempDir& dir, const std::string& prefix) {
+    const auto names = dir.filesStartingWith(prefix);
+    return names.size() == 1 ? names[0] : "";
+}
+
+// A results line: n, v, path, elapsed ms, objective, gap, info.
+void expectWellFormedLine(const std::string& line, const std::string& n, const std::string& v,
+                          const std::string& path) {
+    const auto fields = splitTabs(line);
+    ASSERT_EQ(fields.size(), 7u) << line;
+    EXPECT_EQ(fields[0], n);
+    EXPECT_EQ(fields[1], v);
+    EXPECT_EQ(fields[2], path);
+    const std::regex number(R"(-?(inf|[0-9.]+(e[+-][0-9]+)?))");
+    EXPECT_TRUE(std::regex_match(fields[3], number)) << fields[3];
+    EXPECT_TRUE(fields[4] == "infeas" || std::regex_match(fields[4], number)) << fields[4];
+    EXPECT_TRUE(std::regex_match(fields[5], number)) << fields[5];
+}
+
+class Spine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GeneratorOptions options;
+        options.seed = 11;
+        options.customers = 5;
+        dir.write("road.txt", roadFormat(generateInstance(options)));
+        dir.write("sea.txt", maritimeFormat(generateInstance(maritimeOptions(11, 5))));
+    }
+    TempDir dir;
+};
+
+TEST_F(Spine, RoadfleetRunPrintsBannerWritesResultsAndLog) {
+    const ProgramRun run = runProgram(FLEET_ROADFLEET, {"road.txt", "5.9", "2", "20"}, dir.path());
+    EXPECT_EQ(run.exitStatus, 0) << run.out << run.err;
+    const auto lines = splitLines(run.out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "road.txt  5  ");
+    EXPECT_TRUE(containsLines(lines, banner(5, 2), 1)) << run.out;
+    EXPECT_EQ(lines.back().substr(lines.back().size() - 9), "completed");
+    EXPECT_NE(run.out.back(), '\n');
+
+    const std::string results = onlyFile(dir, "Branch-and-Price-PRP-results-date-");
+    EXPECT_TRUE(std::regex_match(
+        results, std::regex(R"(Branch-and-Price-PRP-results-date-\d{4}-\d\d-\d\d\.txt)")))
+        << results;
+    const auto resultLines = splitLines(testing::readFile(dir.file(results)));
+    ASSERT_EQ(resultLines.size(), 2u);
+    EXPECT_EQ(resultLines[0], "Customers\tVehicles\tInstance\t time\t objective \t gap % \t info");
+    expectWellFormedLine(resultLines[1], "5", "2", "road.txt");
+
+    const std::string log = onlyFile(dir, "scip_details_");
+    EXPECT_TRUE(
+        std::regex_match(log, std::regex(R"(scip_details_C_5_V_2_\d{4}-\d\d-\d\d \d\d-\d\d_\.txt)")))
+        << log;
+    EXPECT_NE(testing::readFile(dir.file(log)).find("SCIP Status"), std::string::npos);
+
+    // A second run of the day appends its line under the same header.
+    const ProgramRun again = runProgram(FLEET_ROADFLEET, {"road.txt", "5", "2", "20"}, dir.path());
+    EXPECT_EQ(again.exitStatus, 0);
+    const auto after = splitLines(testing::readFile(dir.file(results)));
+    ASSERT_EQ(after.size(), 3u);
+    EXPECT_EQ(after[0], resultLines[0]);
+    EXPECT_EQ(after[1], resultLines[1]);
+    expectWellFormedLine(after[2], "5", "2", "road.txt");
+}
+
+TEST_F(Spine, SeafleetRunHasNoInstanceLineAndItsOwnResultsFile) {
+    const ProgramRun run = runProgram(FLEET_SEAFLEET, {"sea.txt", "5", "2", "20"}, dir.path());
+    EXPECT_EQ(run.exitStatus, 0) << run.out << run.err;
+    const auto lines = splitLines(run.out);
+    EXPECT_TRUE(containsLines(lines, banner(5, 2), 0)) << run.out;
+    EXPECT_EQ(run.out.find("completed"), std::string::npos);
+    const std::string results = onlyFile(dir, "Branch-and-Price-Maritime-Transportation-results-date-");
+    ASSERT_FALSE(results.empty());
+    const auto resultLines = splitLines(testing::readFile(dir.file(results)));
+    ASSERT_EQ(resultLines.size(), 2u);
+    EXPECT_EQ(resultLines[0], "Customers\tVehicles\tInstance\t \t time\t objective \t gap %\t info");
+    expectWellFormedLine(resultLines[1], "5", "2", "sea.txt");
+    EXPECT_EQ(onlyFile(dir, "Branch-and-Price-PRP-"), "");
+}
+
+TEST_F(Spine, BadInputStopsWithAClearErrorAndNoResultsLine) {
+    dir.write("short.txt", "2\n\n6350\t3650\n\n20\t90\n\n0\t1\t2\t\n1\t0\t\n");
+    dir.write("short-sea.txt", "[1, 40, 0, 0, 20] [0, 1] [0, 1] [9, 9] [0, 1] [[0, 1], [1]]");
+    struct Case {
+        const char* program;
+        std::vector<std::string> args;
+        int status;
+        std::string out;  // expected in standard output
+        std::string err;  // expected in standard error
+    } cases[] = {
+        {FLEET_ROADFLEET, {"missing.txt", "5", "2", "10"}, 1,
+         "Unable to open instance, please check path.\n", ""},
+        {FLEET_SEAFLEET, {"missing.txt", "5", "2", "10"}, 1,
+         "Unable to open instance, please check path.\n", ""},
+        {FLEET_ROADFLEET, {"short.txt", "2", "1", "10"}, 1, "",
+         "Unreadable instance file short.txt: line 8: row 1 of the distance matrix holds 2 "
+         "integers, 3 expected"},
+        {FLEET_SEAFLEET, {"short-sea.txt", "1", "1", "10"}, 1, "",
+         "Unreadable instance file short-sea.txt: list 6 (distance matrix), row 1: holds fewer "
+         "than 2 values"},
+        {FLEET_ROADFLEET, {"road.txt", "-3", "1", "10"}, 2, "", "must not be negative"},
+    };
+    for (const auto& c : cases) {
+        TempDir work;
+        for (const char* name : {"road.txt", "short.txt", "short-sea.txt"}) {
+            work.write(name, testing::readFile(dir.file(name)));
+        }
+        const ProgramRun run = runProgram(c.program, c.args, work.path());
+        EXPECT_EQ(run.exitStatus, c.status) << c.args[0] << run.out << run.err;
+        EXPECT_NE(run.out.find(c.out), std::string::npos) << run.out;
+        EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+        EXPECT_EQ(run.out.find("Start Branch-and-Price"), std::string::npos);
+        EXPECT_TRUE(work.filesStartingWith("scip_details_").empty());
+        for (const auto& name : work.filesStartingWith("Branch-and-Price-")) {
+            EXPECT_EQ(splitLines(testing::readFile(work.file(name))).size(), 1u)
+                << "only the header line";
+        }
+    }
+}
+
+TEST_F(Spine, TooFewArgumentsPrintUsage) {
+    for (const char* program : {FLEET_ROADFLEET, FLEET_SEAFLEET}) {
+        const ProgramRun run = runProgram(program, {"road.txt", "5", "2"}, dir.path());
+        EXPECT_EQ(run.exitStatus, 2);
+        EXPECT_NE(run.err.find("INSTANCE CUSTOMERS VEHICLES TIME_LIMIT"), std::string::npos);
+        EXPECT_TRUE(dir.filesStartingWith("Branch-and-Price-").empty());
+    }
+}
+
+TEST(SpineOnBenchmarkData, RoadfleetRunsUK10_01) {
+    const std::string instance = std::string(FLEET_SHARED_DATA) + "/prplib/UK10_01.txt";
+    if (!std::filesystem::exists(instance)) GTEST_SKIP() << "benchmark instance not found: " << instance;
+    TempDir dir;
+    const ProgramRun run = runProgram(FLEET_ROADFLEET, {instance, "10", "3", "5"}, dir.path());
+    EXPECT_EQ(run.exitStatus, 0) << run.out << run.err;
+    const std::string results = onlyFile(dir, "Branch-and-Price-PRP-results-date-");
+    const auto lines = splitLines(testing::readFile(dir.file(results)));
+    ASSERT_EQ(lines.size(), 2u);
+    expectWellFormedLine(lines[1], "10", "3", instance);
+}
+
+}  // namespace
+}  // namespace fleet
