@@ -13,7 +13,7 @@ enum class Fleet { Road, Sea };
 struct CostModel {
     Fleet fleet = Fleet::Road;
     double lowerSpeed = 0.0;
-    double costOptimalSpeed = 0.0;     // road only; 0 at sea
+    double costOptimalSpeed = 0.0;  // road only; 0 at sea
     double upperSpeed = 0.0;
     double driverCostPerSecond = 0.0;  // road only; 0 at sea
     double epsilon = 0.0;
@@ -33,8 +33,8 @@ inline constexpr double kEpsilon = 1e-6;
 }  // namespace sea
 
 inline CostModel roadCostModel() {
-    return {Fleet::Road, road::kLowerSpeed, road::kCostOptimalSpeed, road::kUpperSpeed,
-            road::kDriverCostPerSecond, road::kEpsilon};
+    return {Fleet::Road,       road::kLowerSpeed,          road::kCostOptimalSpeed,
+            road::kUpperSpeed, road::kDriverCostPerSecond, road::kEpsilon};
 }
 
 inline CostModel seaCostModel(double upperSpeed) {

@@ -16,7 +16,8 @@ namespace fleet {
 
 int parseCount(const char* argument) {
     const double value = std::atof(argument);
-    if (std::isnan(value)) return 0;
+    if (std::isnan(value))
+        return 0;
     if (value >= static_cast<double>(std::numeric_limits<int>::max())) {
         return std::numeric_limits<int>::max();
     }

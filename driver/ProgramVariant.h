@@ -19,7 +19,7 @@ struct ProgramVariant {
     double costOptimalSpeed;     // road only
     double driverCostPerSecond;  // road only
     double epsilon;
-    double fixedUpperSpeed;      // road; at sea the instance gives it
+    double fixedUpperSpeed;  // road; at sea the instance gives it
     // The road driver echoes the instance line and "completed", writes the gap
     // of a solved run as "0.0" and the objective of an infeasible one as "infeas".
     bool roadReporting;
@@ -34,7 +34,7 @@ struct ProgramVariant {
         return fleet == Fleet::Road ? fixedUpperSpeed : static_cast<double>(data.upperSpeed);
     }
     CostModel costModel(const InstanceData& data) const {
-        return {fleet, lowerSpeed, costOptimalSpeed, upperSpeed(data), driverCostPerSecond,
+        return {fleet,  lowerSpeed, costOptimalSpeed, upperSpeed(data), driverCostPerSecond,
                 epsilon};
     }
 };

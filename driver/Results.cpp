@@ -30,7 +30,8 @@ std::string resultsFileName(const ProgramVariant& variant, const std::string& da
 std::string resultsHeaderLine(const std::vector<std::string>& headerEntries) {
     std::string line = "Customers\tVehicles\tInstance\t";
     for (std::size_t k = 0; k < headerEntries.size(); ++k) {
-        if (k > 0) line += "\t";
+        if (k > 0)
+            line += "\t";
         line += headerEntries[k];
     }
     return line + "\n";
@@ -70,7 +71,8 @@ void appendToResultsFile(const std::string& fileName, const std::string& text) {
 
 }  // namespace
 
-void writeResultsHeader(const std::string& fileName, const std::vector<std::string>& headerEntries) {
+void writeResultsHeader(const std::string& fileName,
+                        const std::vector<std::string>& headerEntries) {
     appendToResultsFile(fileName, resultsHeaderLine(headerEntries));
 }
 

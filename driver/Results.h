@@ -13,9 +13,9 @@ struct RunResult {
     double objective = 0.0;    // SCIP's primal bound
     bool timeLimitReached = false;
     double gapPercent = 0.0;
-    std::string statusText;    // "time out", "infeasible", another stop reason, or empty
-    bool infeasible = false;   // SCIP proved the master infeasible
-    bool stoppedEarly = false; // stopped by a limit other than time, or interrupted
+    std::string statusText;     // "time out", "infeasible", another stop reason, or empty
+    bool infeasible = false;    // SCIP proved the master infeasible
+    bool stoppedEarly = false;  // stopped by a limit other than time, or interrupted
 };
 
 std::string resultsFileName(const ProgramVariant& variant, const std::string& date);

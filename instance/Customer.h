@@ -11,7 +11,7 @@ namespace fleet {
 // customer copies in their paths; sharing the immutable row keeps copying a
 // label from copying n distances per visited customer.
 class DistanceRow {
-public:
+  public:
     DistanceRow() = default;
     explicit DistanceRow(std::vector<int32_t> values)
         : owner_(std::make_shared<const std::vector<int32_t>>(std::move(values))),
@@ -24,7 +24,7 @@ public:
     const int32_t* begin() const { return data_; }
     const int32_t* end() const { return data_ + size_; }
 
-private:
+  private:
     std::shared_ptr<const std::vector<int32_t>> owner_;
     const int32_t* data_ = nullptr;
     std::size_t size_ = 0;

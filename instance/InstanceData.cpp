@@ -24,8 +24,7 @@ void reportMissingInstance() {
 
 void reportUnreadableInstance(const std::string& path, const std::string& where,
                               const std::string& what) {
-    std::cerr << "Unreadable instance file " << path << ": " << where << ": " << what
-              << std::endl;
+    std::cerr << "Unreadable instance file " << path << ": " << where << ": " << what << std::endl;
 }
 
 std::vector<Customer> buildCustomers(const InstanceData& data, int n, const NodeValues& values,

@@ -9,7 +9,7 @@
 namespace fleet {
 
 struct InstanceData {
-    std::vector<Customer> customers;  // position = id
+    std::vector<Customer> customers;                   // position = id
     std::vector<std::vector<int32_t>> distanceMatrix;  // node 0 = depot, node k = customer k-1
     int32_t vehicleCapacity = 0;
     int32_t upperSpeed = 0;  // maritime instances only

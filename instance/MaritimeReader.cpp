@@ -12,7 +12,7 @@ namespace {
 
 // Reads the file field by field, each field up to a delimiter that is consumed.
 class FieldReader {
-public:
+  public:
     explicit FieldReader(std::istream& in) : in_(in) {}
 
     // False at the end of the file (the field then holds what was left).
@@ -20,13 +20,14 @@ public:
         field.clear();
         char ch;
         while (in_.get(ch)) {
-            if (ch == delimiter) return true;
+            if (ch == delimiter)
+                return true;
             field.push_back(ch);
         }
         return false;
     }
 
-private:
+  private:
     std::istream& in_;
 };
 
@@ -82,7 +83,8 @@ bool readMaritimeInstance(const std::string& path, int customerCount, InstanceDa
         return true;
     };
     auto openList = [&](const std::string& name) {
-        if (!reader.upTo('[', field)) return fail(name, "missing (no opening \"[\")");
+        if (!reader.upTo('[', field))
+            return fail(name, "missing (no opening \"[\")");
         return true;
     };
 
@@ -90,7 +92,8 @@ bool readMaritimeInstance(const std::string& path, int customerCount, InstanceDa
                                              "list 3 (ready times)", "list 4 (due times)",
                                              "list 5 (service times)"};
     std::vector<int32_t> header;
-    if (!openList(kListNames[0]) || !readList(kListNames[0], 5, header)) return false;
+    if (!openList(kListNames[0]) || !readList(kListNames[0], 5, header))
+        return false;
     data.vehicleCapacity = header[1];
     data.upperSpeed = header[4];
 
@@ -98,13 +101,15 @@ bool readMaritimeInstance(const std::string& path, int customerCount, InstanceDa
     std::vector<int32_t>* perNode[] = {&values.demand, &values.readyTime, &values.dueTime,
                                        &values.serviceTime};
     for (int list = 0; list < 4; ++list) {
-        if (!openList(kListNames[list + 1]) || !readList(kListNames[list + 1], nodes, *perNode[list])) {
+        if (!openList(kListNames[list + 1]) ||
+            !readList(kListNames[list + 1], nodes, *perNode[list])) {
             return false;
         }
     }
 
     const std::string matrixName = "list 6 (distance matrix)";
-    if (!openList(matrixName)) return false;
+    if (!openList(matrixName))
+        return false;
     std::vector<int32_t> row;
     for (int i = 0; i < nodes; ++i) {
         const std::string rowName = matrixName + ", row " + std::to_string(i);
@@ -114,7 +119,8 @@ bool readMaritimeInstance(const std::string& path, int customerCount, InstanceDa
             return fail(matrixName, "holds " + std::to_string(i) + " rows, " +
                                         std::to_string(nodes) + " expected");
         }
-        if (!readList(rowName, nodes, row)) return false;
+        if (!readList(rowName, nodes, row))
+            return false;
         data.distanceMatrix[i] = row;
     }
     file.close();

@@ -38,19 +38,39 @@ void fillOutcome(SCIP* scip, RunResult& result) {
             result.gapPercent = SCIPgetGap(scip) * 100.0;
             result.statusText = "time out";
             return;
-        case SCIP_STATUS_USERINTERRUPT: stopReason = "interrupted"; break;
-        case SCIP_STATUS_TERMINATE: stopReason = "terminated"; break;
-        case SCIP_STATUS_MEMLIMIT: stopReason = "memory limit"; break;
+        case SCIP_STATUS_USERINTERRUPT:
+            stopReason = "interrupted";
+            break;
+        case SCIP_STATUS_TERMINATE:
+            stopReason = "terminated";
+            break;
+        case SCIP_STATUS_MEMLIMIT:
+            stopReason = "memory limit";
+            break;
         case SCIP_STATUS_NODELIMIT:
         case SCIP_STATUS_TOTALNODELIMIT:
-        case SCIP_STATUS_STALLNODELIMIT: stopReason = "node limit"; break;
-        case SCIP_STATUS_GAPLIMIT: stopReason = "gap limit"; break;
+        case SCIP_STATUS_STALLNODELIMIT:
+            stopReason = "node limit";
+            break;
+        case SCIP_STATUS_GAPLIMIT:
+            stopReason = "gap limit";
+            break;
         case SCIP_STATUS_SOLLIMIT:
-        case SCIP_STATUS_BESTSOLLIMIT: stopReason = "solution limit"; break;
-        case SCIP_STATUS_RESTARTLIMIT: stopReason = "restart limit"; break;
-        case SCIP_STATUS_UNBOUNDED: stopReason = "unbounded"; break;
-        case SCIP_STATUS_INFORUNBD: stopReason = "infeasible or unbounded"; break;
-        default: stopReason = "stopped"; break;
+        case SCIP_STATUS_BESTSOLLIMIT:
+            stopReason = "solution limit";
+            break;
+        case SCIP_STATUS_RESTARTLIMIT:
+            stopReason = "restart limit";
+            break;
+        case SCIP_STATUS_UNBOUNDED:
+            stopReason = "unbounded";
+            break;
+        case SCIP_STATUS_INFORUNBD:
+            stopReason = "infeasible or unbounded";
+            break;
+        default:
+            stopReason = "stopped";
+            break;
     }
     result.stoppedEarly = true;
     result.gapPercent = SCIPgetGap(scip) * 100.0;
@@ -66,9 +86,10 @@ struct ScipInstance {
     PluginData* plugins = nullptr;
 
     void collectBranchingConstraints() {
-        if (plugins == nullptr) return;
-        for (auto* matrix : {&plugins->upperArcBranchingConstraints,
-                             &plugins->lowerArcBranchingConstarints}) {
+        if (plugins == nullptr)
+            return;
+        for (auto* matrix :
+             {&plugins->upperArcBranchingConstraints, &plugins->lowerArcBranchingConstarints}) {
             for (auto& row : *matrix) {
                 for (auto& entry : row) {
                     if (entry.inUse() && entry.constraint != nullptr) {
@@ -80,7 +101,8 @@ struct ScipInstance {
         plugins = nullptr;
     }
     SCIP_RETCODE release() {
-        if (scip == nullptr) return SCIP_OKAY;
+        if (scip == nullptr)
+            return SCIP_OKAY;
         collectBranchingConstraints();
         for (SCIP_CONS*& cons : constraints) {
             FLEET_SCIP_CALL(SCIPreleaseCons(scip, &cons));
@@ -93,7 +115,8 @@ struct ScipInstance {
     ~ScipInstance() {
         if (scip != nullptr) {
             collectBranchingConstraints();
-            for (SCIP_CONS*& cons : constraints) SCIPreleaseCons(scip, &cons);
+            for (SCIP_CONS*& cons : constraints)
+                SCIPreleaseCons(scip, &cons);
             SCIPfree(&scip);
         }
     }
@@ -101,14 +124,16 @@ struct ScipInstance {
 
 }  // namespace
 
-SCIP_RETCODE buildMasterModel(SCIP* scip, int n, int v, std::vector<SCIP_CONS*>& customerConstraints,
+SCIP_RETCODE buildMasterModel(SCIP* scip, int n, int v,
+                              std::vector<SCIP_CONS*>& customerConstraints,
                               SCIP_CONS*& fleetConstraint) {
     FLEET_SCIP_CALL(SCIPcreateProbBasic(scip, "Brambleway"));
     char name[255];
     customerConstraints.assign(n, nullptr);
     for (int i = 0; i < n; ++i) {
         SCIPsnprintf(name, 255, "S%d", i);
-        FLEET_SCIP_CALL(SCIPcreateConsBasicSetpart(scip, &customerConstraints[i], name, 0, nullptr));
+        FLEET_SCIP_CALL(
+            SCIPcreateConsBasicSetpart(scip, &customerConstraints[i], name, 0, nullptr));
         FLEET_SCIP_CALL(SCIPsetConsModifiable(scip, customerConstraints[i], TRUE));
         FLEET_SCIP_CALL(SCIPaddCons(scip, customerConstraints[i]));
     }
@@ -139,12 +164,16 @@ SCIP_RETCODE solveMasterProblem(const InstanceData& data, const ProgramVariant& 
     FLEET_SCIP_CALL(SCIPsetRealParam(scip, "limits/time", settings.timeLimit));
     std::vector<SCIP_CONS*> customerConstraints;
     SCIP_CONS* fleetConstraint = nullptr;
-    const SCIP_RETCODE built = buildMasterModel(scip, n, settings.v, customerConstraints, fleetConstraint);
+    const SCIP_RETCODE built =
+        buildMasterModel(scip, n, settings.v, customerConstraints, fleetConstraint);
     for (SCIP_CONS* cons : customerConstraints) {
-        if (cons != nullptr) instance.constraints.push_back(cons);
+        if (cons != nullptr)
+            instance.constraints.push_back(cons);
     }
-    if (fleetConstraint != nullptr) instance.constraints.push_back(fleetConstraint);
-    if (built != SCIP_OKAY) return built;
+    if (fleetConstraint != nullptr)
+        instance.constraints.push_back(fleetConstraint);
+    if (built != SCIP_OKAY)
+        return built;
 
     FLEET_SCIP_CALL(setUpPlugins(scip, data, variant, settings, arcs, customerConstraints,
                                  fleetConstraint, plugins));

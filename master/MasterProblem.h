@@ -28,7 +28,8 @@ SCIP_RETCODE solveMasterProblem(const InstanceData& data, const ProgramVariant& 
 // The problem "Brambleway": a modifiable set-partitioning row "S<i>" per
 // customer and the modifiable fleet row "R0" (= v), no variables. The rows'
 // captures are handed to the caller, also those made before a failure.
-SCIP_RETCODE buildMasterModel(SCIP* scip, int n, int v, std::vector<SCIP_CONS*>& customerConstraints,
+SCIP_RETCODE buildMasterModel(SCIP* scip, int n, int v,
+                              std::vector<SCIP_CONS*>& customerConstraints,
                               SCIP_CONS*& fleetConstraint);
 
 // "scip_details_C_<n>_V_<v>_<stamp>_.txt"

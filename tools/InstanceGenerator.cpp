@@ -9,7 +9,7 @@ namespace {
 
 // xorshift32: tiny, and the same sequence everywhere.
 class Random {
-public:
+  public:
     explicit Random(uint32_t seed) : state_(seed == 0 ? 0x9e3779b9u : seed) {}
     uint32_t next() {
         state_ ^= state_ << 13;
@@ -19,11 +19,12 @@ public:
     }
     // Uniform in [lo, hi].
     int between(int lo, int hi) {
-        if (hi <= lo) return lo;
+        if (hi <= lo)
+            return lo;
         return lo + static_cast<int>(next() % static_cast<uint32_t>(hi - lo + 1));
     }
 
-private:
+  private:
     uint32_t state_;
 };
 
@@ -61,7 +62,8 @@ GeneratedInstance generateInstance(const GeneratorOptions& o) {
     g.distances.assign(nodes, std::vector<int32_t>(nodes, 0));
     for (int i = 0; i < nodes; ++i) {
         for (int j = 0; j < nodes; ++j) {
-            if (i == j) continue;
+            if (i == j)
+                continue;
             const double euclid = std::hypot(double(x[i] - x[j]), double(y[i] - y[j]));
             const double stretch = 1.0 + random.between(0, 30) / 1000.0;
             g.distances[i][j] = static_cast<int32_t>(std::lround(euclid * stretch));
@@ -89,7 +91,8 @@ std::string roadFormat(const GeneratedInstance& g) {
     std::ostringstream out;
     out << nodes - 1 << "\n\n6350\t" << g.capacity << "\n\n20\t90\n\n";
     for (const auto& row : g.distances) {
-        for (int32_t d : row) out << d << "\t";
+        for (int32_t d : row)
+            out << d << "\t";
         out << "\n";
     }
     out << "\n\n";
@@ -98,7 +101,8 @@ std::string roadFormat(const GeneratedInstance& g) {
         name.resize(35, ' ');
         out << k << "\t " << name << g.demand[k] << "\t\t" << g.readyTime[k] << "\t\t"
             << g.dueTime[k] << "\t\t" << g.serviceTime[k] << "\n";
-        if (k == 0) out << "\n";
+        if (k == 0)
+            out << "\n";
     }
     return out.str();
 }
@@ -108,7 +112,8 @@ std::string maritimeFormat(const GeneratedInstance& g) {
     std::ostringstream out;
     auto list = [&](const char* name, const std::vector<int32_t>& values) {
         out << name << " = [";
-        for (int k = 0; k < nodes; ++k) out << (k ? ", " : "") << values[k];
+        for (int k = 0; k < nodes; ++k)
+            out << (k ? ", " : "") << values[k];
         out << "];\n";
     };
     out << "header = [" << nodes - 1 << ", " << g.capacity << ", 0, 0, " << g.speedLimit << "];\n";
@@ -119,7 +124,8 @@ std::string maritimeFormat(const GeneratedInstance& g) {
     out << "distance = [\n";
     for (int i = 0; i < nodes; ++i) {
         out << "  [";
-        for (int j = 0; j < nodes; ++j) out << (j ? ", " : "") << g.distances[i][j];
+        for (int j = 0; j < nodes; ++j)
+            out << (j ? ", " : "") << g.distances[i][j];
         out << "]" << (i + 1 < nodes ? "," : "") << "\n";
     }
     out << "];\n";

@@ -19,13 +19,13 @@ struct GeneratorOptions {
     int capacity = 3650;
     int minDemand = 100;
     int maxDemand = 800;
-    int serviceFactor = 2;     // service time = factor x demand
-    int horizon = 32400;       // depot window [0, horizon]
-    int minWidth = 18000;      // time-window widths
+    int serviceFactor = 2;  // service time = factor x demand
+    int horizon = 32400;    // depot window [0, horizon]
+    int minWidth = 18000;   // time-window widths
     int maxWidth = 22000;
-    int area = 100000;         // side of the square
-    double topSpeed = 25.0;    // used to keep every customer reachable
-    int speedLimit = 0;        // written as the maritime speed limit
+    int area = 100000;       // side of the square
+    double topSpeed = 25.0;  // used to keep every customer reachable
+    int speedLimit = 0;      // written as the maritime speed limit
 };
 
 // Options for a maritime instance (units: nautical miles, hours, knots).
@@ -34,7 +34,7 @@ GeneratorOptions maritimeOptions(uint32_t seed, int customers);
 struct GeneratedInstance {
     int capacity = 0;
     int speedLimit = 0;
-    std::vector<std::vector<int32_t>> distances;  // node 0 = depot
+    std::vector<std::vector<int32_t>> distances;                   // node 0 = depot
     std::vector<int32_t> demand, readyTime, dueTime, serviceTime;  // per node
 };
 

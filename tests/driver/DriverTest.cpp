@@ -16,11 +16,12 @@ TEST(Arguments, CountsConvertLikeAtofThenTruncate) {
         const char* text;
         int expected;
     } cases[] = {
-        {"25", 25},     {"25.9", 25},  {"word", 0},   {"  7", 7},       {"-3.9", -3},
-        {"6e2", 600},   {"12abc", 12}, {"", 0},       {"+4", 4},        {"0.99", 0},
+        {"25", 25},        {"25.9", 25},       {"word", 0}, {"  7", 7}, {"-3.9", -3},
+        {"6e2", 600},      {"12abc", 12},      {"", 0},     {"+4", 4},  {"0.99", 0},
         {"1e20", INT_MAX}, {"-1e20", INT_MIN}, {"nan", 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(parseCount(c.text), c.expected) << '"' << c.text << '"';
+    for (const auto& c : cases)
+        EXPECT_EQ(parseCount(c.text), c.expected) << '"' << c.text << '"';
 }
 
 TEST(Arguments, TimeLimitStaysADouble) {
@@ -30,9 +31,10 @@ TEST(Arguments, TimeLimitStaysADouble) {
 }
 
 TEST(Arguments, MaxRoutesPerCallIsHalfTheCustomersAtLeastOne) {
-    const int expected[][2] = {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 2}, {5, 2},
-                               {7, 3}, {10, 5}, {11, 5}, {200, 100}};
-    for (const auto& e : expected) EXPECT_EQ(maxRoutesFor(e[0]), e[1]) << "n = " << e[0];
+    const int expected[][2] = {{0, 1}, {1, 1}, {2, 1},  {3, 1},  {4, 2},
+                               {5, 2}, {7, 3}, {10, 5}, {11, 5}, {200, 100}};
+    for (const auto& e : expected)
+        EXPECT_EQ(maxRoutesFor(e[0]), e[1]) << "n = " << e[0];
 }
 
 TEST(Results, HeaderLinesOfBothPrograms) {
@@ -54,10 +56,11 @@ TEST(Results, DoublesUseTheDefaultStreamFormat) {
     struct Case {
         double value;
         const char* text;
-    } cases[] = {{1000000.0, "1e+06"}, {999999.0, "999999"}, {1234567.0, "1.23457e+06"},
-                 {0.0, "0"},           {12.5, "12.5"},       {0.0001, "0.0001"},
+    } cases[] = {{1000000.0, "1e+06"}, {999999.0, "999999"},   {1234567.0, "1.23457e+06"},
+                 {0.0, "0"},           {12.5, "12.5"},         {0.0001, "0.0001"},
                  {0.00001, "1e-05"},   {2.0 / 3.0, "0.666667"}};
-    for (const auto& c : cases) EXPECT_EQ(formatDouble(c.value), c.text);
+    for (const auto& c : cases)
+        EXPECT_EQ(formatDouble(c.value), c.text);
 }
 
 TEST(Results, LinesForEveryKindOfOutcome) {
@@ -95,7 +98,8 @@ TEST(Results, LinesForEveryKindOfOutcome) {
         {road, interrupted, "10\t3\tinst.txt\t1500\t123.25\t7.25\tinterrupted\n"},
         {sea, interrupted, "10\t3\tinst.txt\t1500\t123.25\t7.25\tinterrupted\n"},
     };
-    for (const auto& c : cases) EXPECT_EQ(resultsLine(c.variant, 10, 3, "inst.txt", c.result), c.line);
+    for (const auto& c : cases)
+        EXPECT_EQ(resultsLine(c.variant, 10, 3, "inst.txt", c.result), c.line);
 }
 
 TEST(Results, WritersAppendAndNeverTouchExistingContent) {

@@ -27,9 +27,11 @@ std::vector<std::string> banner(int n, int v) {
 
 bool containsLines(const std::vector<std::string>& lines, const std::vector<std::string>& block,
                    std::size_t at) {
-    if (at + block.size() > lines.size()) return false;
+    if (at + block.size() > lines.size())
+        return false;
     for (std::size_t k = 0; k < block.size(); ++k) {
-        if (lines[at + k] != block[k]) return false;
+        if (lines[at + k] != block[k])
+            return false;
     }
     return true;
 }
@@ -54,7 +56,7 @@ void expectWellFormedLine(const std::string& line, const std::string& n, const s
 }
 
 class Spine : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         GeneratorOptions options;
         options.seed = 11;
@@ -85,8 +87,8 @@ TEST_F(Spine, RoadfleetRunPrintsBannerWritesResultsAndLog) {
     expectWellFormedLine(resultLines[1], "5", "2", "road.txt");
 
     const std::string log = onlyFile(dir, "scip_details_");
-    EXPECT_TRUE(
-        std::regex_match(log, std::regex(R"(scip_details_C_5_V_2_\d{4}-\d\d-\d\d \d\d-\d\d_\.txt)")))
+    EXPECT_TRUE(std::regex_match(
+        log, std::regex(R"(scip_details_C_5_V_2_\d{4}-\d\d-\d\d \d\d-\d\d_\.txt)")))
         << log;
     EXPECT_NE(testing::readFile(dir.file(log)).find("SCIP Status"), std::string::npos);
 
@@ -106,11 +108,13 @@ TEST_F(Spine, SeafleetRunHasNoInstanceLineAndItsOwnResultsFile) {
     const auto lines = splitLines(run.out);
     EXPECT_TRUE(containsLines(lines, banner(5, 2), 0)) << run.out;
     EXPECT_EQ(run.out.find("completed"), std::string::npos);
-    const std::string results = onlyFile(dir, "Branch-and-Price-Maritime-Transportation-results-date-");
+    const std::string results =
+        onlyFile(dir, "Branch-and-Price-Maritime-Transportation-results-date-");
     ASSERT_FALSE(results.empty());
     const auto resultLines = splitLines(testing::readFile(dir.file(results)));
     ASSERT_EQ(resultLines.size(), 2u);
-    EXPECT_EQ(resultLines[0], "Customers\tVehicles\tInstance\t \t time\t objective \t gap %\t info");
+    EXPECT_EQ(resultLines[0],
+              "Customers\tVehicles\tInstance\t \t time\t objective \t gap %\t info");
     expectWellFormedLine(resultLines[1], "5", "2", "sea.txt");
     EXPECT_EQ(onlyFile(dir, "Branch-and-Price-PRP-"), "");
 }
@@ -125,14 +129,26 @@ TEST_F(Spine, BadInputStopsWithAClearErrorAndNoResultsLine) {
         std::string out;  // expected in standard output
         std::string err;  // expected in standard error
     } cases[] = {
-        {FLEET_ROADFLEET, {"missing.txt", "5", "2", "10"}, 1,
-         "Unable to open instance, please check path.\n", ""},
-        {FLEET_SEAFLEET, {"missing.txt", "5", "2", "10"}, 1,
-         "Unable to open instance, please check path.\n", ""},
-        {FLEET_ROADFLEET, {"short.txt", "2", "1", "10"}, 1, "",
+        {FLEET_ROADFLEET,
+         {"missing.txt", "5", "2", "10"},
+         1,
+         "Unable to open instance, please check path.\n",
+         ""},
+        {FLEET_SEAFLEET,
+         {"missing.txt", "5", "2", "10"},
+         1,
+         "Unable to open instance, please check path.\n",
+         ""},
+        {FLEET_ROADFLEET,
+         {"short.txt", "2", "1", "10"},
+         1,
+         "",
          "Unreadable instance file short.txt: line 8: row 1 of the distance matrix holds 2 "
          "integers, 3 expected"},
-        {FLEET_SEAFLEET, {"short-sea.txt", "1", "1", "10"}, 1, "",
+        {FLEET_SEAFLEET,
+         {"short-sea.txt", "1", "1", "10"},
+         1,
+         "",
          "Unreadable instance file short-sea.txt: list 6 (distance matrix), row 1: holds fewer "
          "than 2 values"},
         {FLEET_ROADFLEET, {"road.txt", "-3", "1", "10"}, 2, "", "must not be negative"},
@@ -166,7 +182,8 @@ TEST_F(Spine, TooFewArgumentsPrintUsage) {
 
 TEST(SpineOnBenchmarkData, RoadfleetRunsUK10_01) {
     const std::string instance = std::string(FLEET_SHARED_DATA) + "/prplib/UK10_01.txt";
-    if (!std::filesystem::exists(instance)) GTEST_SKIP() << "benchmark instance not found: " << instance;
+    if (!std::filesystem::exists(instance))
+        GTEST_SKIP() << "benchmark instance not found: " << instance;
     TempDir dir;
     const ProgramRun run = runProgram(FLEET_ROADFLEET, {instance, "10", "3", "5"}, dir.path());
     EXPECT_EQ(run.exitStatus, 0) << run.out << run.err;

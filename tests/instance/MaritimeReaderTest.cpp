@@ -51,7 +51,7 @@ TEST(MaritimeReader, FillsHeaderAndCustomers) {
     EXPECT_EQ(a.demand, 5);
     EXPECT_DOUBLE_EQ(a.readyTime, 10);
     EXPECT_DOUBLE_EQ(a.dueTime, 300);
-    EXPECT_EQ(a.serviceTime, 1);   // 1.5 reads as 1
+    EXPECT_EQ(a.serviceTime, 1);     // 1.5 reads as 1
     EXPECT_DOUBLE_EQ(b.dueTime, 1);  // 1.5e2 reads as 1: extraction stops at the point
     EXPECT_EQ(std::vector<int32_t>(a.distances.begin(), a.distances.end()),
               (std::vector<int32_t>{0, 12}));
@@ -109,8 +109,7 @@ TEST(MaritimeReader, ShortListsAreReportedInsteadOfReadAcross) {
          "list 6 (distance matrix), row 1: holds fewer than 3 values"},
         {"missing matrix row", replace(text, ",\n  [21, 22, 0]", ""),
          "list 6 (distance matrix): holds 2 rows, 3 expected"},
-        {"no matrix", text.substr(0, text.find("distance")),
-         "list 6 (distance matrix): missing"},
+        {"no matrix", text.substr(0, text.find("distance")), "list 6 (distance matrix): missing"},
         {"no lists at all", "nothing here", "list 1 (header): missing"},
     };
     for (const auto& c : cases) {

@@ -49,7 +49,8 @@ std::string replaceLine(const std::string& text, int lineNumber, const std::stri
     auto lines = testing::splitLines(text);
     lines[lineNumber - 1] = with;
     std::string out;
-    for (const auto& l : lines) out += l + "\n";
+    for (const auto& l : lines)
+        out += l + "\n";
     return out;
 }
 
@@ -84,7 +85,7 @@ TEST(RoadReader, NodeLinesUseTheLastFourDigitRuns) {
         int service;
     } cases[] = {
         {"3 Some_Town 120 0 18000 600", 120, 0, 18000, 600},
-        {"7 120 0 18000 600.5", 0, 18000, 600, 5},  // a decimal point splits a run
+        {"7 120 0 18000 600.5", 0, 18000, 600, 5},       // a decimal point splits a run
         {"1\t-120\t0\t18000\t600", 120, 0, 18000, 600},  // signs are not recognised
         {"x120y0z18000w600", 120, 0, 18000, 600},
     };
@@ -112,7 +113,8 @@ TEST(RoadReader, LayoutQuirks) {
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.data.customers[0].distanceFromDepot, 100);
     std::string crlf;
-    for (const auto& l : testing::splitLines(kTwoCustomers)) crlf += l + "\r\n";
+    for (const auto& l : testing::splitLines(kTwoCustomers))
+        crlf += l + "\r\n";
     EXPECT_TRUE(readText(crlf, 2).ok);
     // n = 1 reads a 2 x 2 matrix from a larger file; the single distance is the diagonal.
     const auto one = readText(
@@ -127,7 +129,8 @@ TEST(RoadReader, MalformedFilesAreReportedWithFileAndLine) {
     auto truncateAfterLine = [&](int lines) {
         std::string out;
         auto all = testing::splitLines(text);
-        for (int k = 0; k < lines; ++k) out += all[k] + "\n";
+        for (int k = 0; k < lines; ++k)
+            out += all[k] + "\n";
         return out;
     };
     struct Case {
@@ -195,7 +198,8 @@ TEST(RoadReader, ReadsEveryBenchmarkInstance) {
     int files = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();
-        if (!entry.is_regular_file() || name.rfind("UK", 0) != 0) continue;
+        if (!entry.is_regular_file() || name.rfind("UK", 0) != 0)
+            continue;
         std::ifstream in(entry.path());
         int n = 0;
         in >> n;

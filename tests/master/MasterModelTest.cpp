@@ -36,7 +36,8 @@ TEST(MasterModel, HasARowPerCustomerAndTheFleetRowButNoVariables) {
     EXPECT_EQ(SCIPgetRhsLinear(scip, fleetRow), 3.0);
     EXPECT_TRUE(SCIPconsIsModifiable(fleetRow));
 
-    for (SCIP_CONS*& row : rows) ASSERT_EQ(SCIPreleaseCons(scip, &row), SCIP_OKAY);
+    for (SCIP_CONS*& row : rows)
+        ASSERT_EQ(SCIPreleaseCons(scip, &row), SCIP_OKAY);
     ASSERT_EQ(SCIPreleaseCons(scip, &fleetRow), SCIP_OKAY);
     ASSERT_EQ(SCIPfree(&scip), SCIP_OKAY);
     EXPECT_EQ(BMSgetMemoryUsed(), 0);

@@ -17,7 +17,7 @@ namespace fleet::testing {
 
 // A fresh working directory under the system's temporary folder, removed at the end.
 class TempDir {
-public:
+  public:
     TempDir() {
         std::random_device device;
         path_ = std::filesystem::temp_directory_path() /
@@ -42,12 +42,13 @@ public:
         std::vector<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(path_)) {
             const std::string name = entry.path().filename().string();
-            if (name.rfind(prefix, 0) == 0) names.push_back(name);
+            if (name.rfind(prefix, 0) == 0)
+                names.push_back(name);
         }
         return names;
     }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
@@ -60,7 +61,8 @@ inline std::vector<std::string> splitLines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
     std::string line;
-    while (std::getline(in, line)) lines.push_back(line);
+    while (std::getline(in, line))
+        lines.push_back(line);
     return lines;
 }
 
@@ -70,7 +72,8 @@ inline std::vector<std::string> splitTabs(const std::string& line) {
     while (true) {
         const std::size_t tab = line.find('\t', start);
         fields.push_back(line.substr(start, tab == std::string::npos ? tab : tab - start));
-        if (tab == std::string::npos) break;
+        if (tab == std::string::npos)
+            break;
         start = tab + 1;
     }
     return fields;
@@ -89,11 +92,13 @@ inline ProgramRun runProgram(const std::string& program, const std::vector<std::
     const std::filesystem::path errFile = workingDir / ".stderr";
     auto quote = [](const std::string& s) {
         std::string q = "'";
-        for (char c : s) q += (c == '\'') ? std::string("'\\''") : std::string(1, c);
+        for (char c : s)
+            q += (c == '\'') ? std::string("'\\''") : std::string(1, c);
         return q + "'";
     };
     std::string command = "cd " + quote(workingDir.string()) + " && " + quote(program);
-    for (const auto& a : args) command += " " + quote(a);
+    for (const auto& a : args)
+        command += " " + quote(a);
     command += " </dev/null >" + quote(outFile.string()) + " 2>" + quote(errFile.string());
     const int status = std::system(command.c_str());
     ProgramRun run;
