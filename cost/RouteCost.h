@@ -24,9 +24,9 @@ void buildCostCurve(Label& label, const CostModel& model, bool farkas);
 
 // One speed-up step of the curve: drives the path from position s on at speed x
 // (slowing down where a window would be reached early), appends a breakpoint.
-void speedUpSegment(Label& label, double& currentSpeed, double newSpeed, int start,
-                    int& anchor, std::vector<double>& savedSpeeds, double startTime,
-                    int32_t stretchDistance, const CostModel& model, bool farkas);
+void speedUpSegment(Label& label, double& currentSpeed, double newSpeed, int start, int& anchor,
+                    std::vector<double>& savedSpeeds, double startTime, int32_t stretchDistance,
+                    const CostModel& model, bool farkas);
 
 // True when piece i of A is not cheaper than piece j of B at lo or at hi.
 bool segmentEndsTest(const Label& a, int i, const Label& b, int j, double lo, double hi,
@@ -36,5 +36,18 @@ bool segmentEndsTest(const Label& a, int i, const Label& b, int j, double lo, do
 // of a quartic. Returns the degree solved.
 int segmentCrossings(const Label& a, int i, const Label& b, int j, double re[4], double im[4],
                      const CostModel& model);
+
+// The quartic that segmentCrossings solves, highest power first, divided by its
+// leading coefficient.
+void crossingCoefficients(const Label& a, int i, const Label& b, int j, const CostModel& model,
+                          double c[5]);
+
+// Piece k (1 <= k < curve length) of a label's cost curve at service start time
+// t at the last customer: the speed of the stretch, and the cost anchored at the
+// piece's early breakpoint k (lower) or its late breakpoint k-1 (upper). At sea
+// there is one form, anchored at k-1, and no wage.
+double pieceSpeed(const Label& label, int k, double t);
+double pieceCostLower(const Label& label, int k, double t, const CostModel& model);
+double pieceCostUpper(const Label& label, int k, double t, const CostModel& model);
 
 }  // namespace fleet

@@ -2,14 +2,15 @@
 
 #include <cstdint>
 #include <deque>
+#include <utility>
 #include <vector>
 
 #include "instance/Customer.h"
 
 namespace fleet {
 
-using BitMatrix = std::vector<std::vector<bool>>;     // n rows of n bits, row = tail customer
-using WordRow = std::vector<uint64_t>;                // customer id at bit id%64 of word id/64
+using BitMatrix = std::vector<std::vector<bool>>;  // n rows of n bits, row = tail customer
+using WordRow = std::vector<uint64_t>;             // customer id at bit id%64 of word id/64
 using WordRows = std::vector<WordRow>;
 
 inline int wordsForCustomers(int n) { return (n + 63) / 64; }
@@ -45,5 +46,8 @@ using LabelQueue = std::deque<Label>;
 using LabelPools = std::vector<std::vector<Label>>;  // labelsAtCustomer, indexed by lastCustomer
 using RouteList = std::vector<Label>;
 using AliveFlags = std::vector<uint8_t>;
+using BitVector = std::vector<bool>;                       // forcedStartFlags
+using CustomerIndex = std::vector<const Customer*>;        // customerById, null where no record
+using SuccessorLists = std::vector<std::vector<int32_t>>;  // runSuccessors, ascending per row
 
 }  // namespace fleet

@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "cost/CostModel.h"
+#include "cost/RouteCost.h"
+
+namespace fleet {
+namespace {
+
+// One curve piece: from the late breakpoint (speed s0 at time t0, cost c0) the
+// stretch of length d is driven at s1 instead, which is earlier by d/s0 - d/s1.
+struct Piece {
+    double c0;
+    double t0;
+    double s0;
+    int32_t d;
+    double s1;
+};
+
+Label pieceLabel(const Piece& p, const CostModel& model) {
+    Label label;
+    label.curveSpeeds = {p.s0, p.s1};
+    label.curveTimes = {p.t0, p.t0 - p.d / p.s0 + p.d / p.s1};
+    label.curveDistances = {0, p.d};
+    label.curveCosts = {
+        p.c0, p.c0 + stretchFuelCost(model, p.d, p.s1) - stretchFuelCost(model, p.d, p.s0)};
+    label.fuelReducedCost = p.c0;
+    return label;
+}
+
+struct CrossingCase {
+    const char* name;
+    bool road;
+    Piece a;
+    Piece b;
+    bool crossesInside;  // a crossing time in the common interval of the two pieces
+};
+
+CostModel modelOf(bool road) { return road ? roadCostModel() : seaCostModel(20.0); }
+
+// Road in metres and seconds, sea in sea units; in every pair A's stretch is
+// longer, so B's cost rises faster as the time moves earlier.
+const CrossingCase kCrossings[] = {
+    {"road_cheaper_late_dearer_early",
+     true,
+     {10.0, 2000, 16, 30000, 20},
+     {9.9, 2000, 16, 10000, 25},
+     true},
+    {"road_cheaper_throughout",
+     true,
+     {9.9, 2000, 16, 30000, 20},
+     {10.0, 2000, 16, 10000, 25},
+     false},
+    {"road_different_times_and_speeds",
+     true,
+     {12.0, 2100, 17, 25000, 22},
+     {11.75, 2000, 18, 9000, 25},
+     true},
+    {"road_far_apart", true, {50.0, 2000, 16, 30000, 20}, {10.0, 2000, 16, 10000, 25}, false},
+    {"sea_cheaper_late_dearer_early",
+     false,
+     {10.0, 20, 14.5, 300, 18},
+     {7.0, 20, 14.5, 100, 20},
+     true},
+    {"sea_cheaper_throughout", false, {7.0, 20, 14.5, 300, 18}, {10.0, 20, 14.5, 100, 20}, false},
+    {"sea_different_times_and_speeds",
+     false,
+     {20.0, 30, 15, 400, 19},
+     {17.0, 29, 16, 150, 20},
+     true},
+};
+
+class Crossings : public testing::TestWithParam<CrossingCase> {};
+
+// Every real crossing with positive speeds on both sides makes the two upper
+// forms equal; one lies inside the common interval exactly when the sign of
+// the cost difference changes over it.
+TEST_P(Crossings, RootsMakeBothPieceCostsEqual) {
+    const CrossingCase& tc = GetParam();
+    const CostModel model = modelOf(tc.road);
+    const Label a = pieceLabel(tc.a, model);
+    const Label b = pieceLabel(tc.b, model);
+    const double lo = std::max(a.curveTimes[1], b.curveTimes[1]);
+    const double hi = std::min(a.curveTimes[0], b.curveTimes[0]);
+    ASSERT_LT(lo, hi);
+    auto difference = [&](double t) {
+        return pieceCostUpper(a, 1, t, model) - pieceCostUpper(b, 1, t, model);
+    };
+    EXPECT_EQ(difference(lo) * difference(hi) < 0.0, tc.crossesInside);
+
+    double re[4];
+    double im[4];
+    segmentCrossings(a, 1, b, 1, re, im, model);
+    bool inside = false;
+    int checked = 0;
+    for (int k = 0; k < 4; ++k) {
+        if (im[k] != 0.0 || !std::isfinite(re[k]))
+            continue;
+        const double t = re[k];
+        if (pieceSpeed(a, 1, t) <= 0.0 || pieceSpeed(b, 1, t) <= 0.0)
+            continue;
+        const double scale = std::max({1.0, std::fabs(pieceCostUpper(a, 1, t, model)),
+                                       std::fabs(pieceCostUpper(b, 1, t, model))});
+        // Road costs come in whole epsilons, one cut on each side.
+        const double tolerance = tc.road ? 2.5 * model.epsilon + 1e-9 * scale : 1e-9 * scale;
+        EXPECT_NEAR(difference(t), 0.0, tolerance) << "root " << k << " at " << t;
+        inside = inside || (t >= lo - model.epsilon && t <= hi + model.epsilon);
+        ++checked;
+    }
+    EXPECT_EQ(inside, tc.crossesInside);
+    if (tc.crossesInside) {
+        EXPECT_GE(checked, 1);
+    }
+}
+
+// Exchanging the two labels negates the difference; divided by its leading
+// coefficient the quartic is the same.
+TEST_P(Crossings, ExchangingTheLabelsKeepsTheCoefficients) {
+    const CrossingCase& tc = GetParam();
+    const CostModel model = modelOf(tc.road);
+    const Label a = pieceLabel(tc.a, model);
+    const Label b = pieceLabel(tc.b, model);
+    double ab[5];
+    double ba[5];
+    crossingCoefficients(a, 1, b, 1, model, ab);
+    crossingCoefficients(b, 1, a, 1, model, ba);
+    EXPECT_EQ(ab[0], 1.0);
+    EXPECT_EQ(ba[0], 1.0);
+    for (int k = 1; k < 5; ++k) {
+        EXPECT_NEAR(ab[k], ba[k], 1e-11 * std::max(1.0, std::fabs(ab[k]))) << "coefficient " << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Crossings, testing::ValuesIn(kCrossings),
+                         [](const testing::TestParamInfo<CrossingCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(Crossings, IdenticalPiecesGiveNoCandidate) {
+    // The difference is 0 everywhere: the division leaves no finite number,
+    // so no slot passes the dominance test's check.
+    for (bool road : {true, false}) {
+        const CostModel model = modelOf(road);
+        const Label a =
+            pieceLabel(road ? Piece{10, 2000, 16, 30000, 20} : Piece{10, 20, 14.5, 300, 18}, model);
+        double c[5];
+        crossingCoefficients(a, 1, a, 1, model, c);
+        EXPECT_FALSE(std::isfinite(c[0]));
+        double re[4];
+        double im[4];
+        segmentCrossings(a, 1, a, 1, re, im, model);
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_FALSE(im[k] == 0.0 && re[k] >= a.curveTimes[1] - model.epsilon &&
+                         re[k] <= a.curveTimes[0] + model.epsilon)
+                << (road ? "road" : "sea") << " slot " << k;
+        }
+    }
+}
+
+TEST(Crossings, WorksOnLaterPiecesOfBuiltCurves) {
+    // Piece 2 of a curve: the breakpoint before it, not the first, anchors it.
+    const CostModel model = roadCostModel();
+    Label a = pieceLabel({10.0, 2000, 16, 30000, 20}, model);
+    a.curveSpeeds.push_back(24);
+    a.curveTimes.push_back(a.curveTimes[1] - 20000 / 20.0 + 20000 / 24.0);
+    a.curveDistances.push_back(20000);
+    a.curveCosts.push_back(a.curveCosts[1] + speedFuelCost(20000, 24, model.epsilon) -
+                           speedFuelCost(20000, 20, model.epsilon));
+    const Label b = pieceLabel({a.curveCosts[1] - 0.05, a.curveTimes[1], 20, 5000, 25}, model);
+    double re[4];
+    double im[4];
+    segmentCrossings(a, 2, b, 1, re, im, model);
+    int found = 0;
+    for (int k = 0; k < 4; ++k) {
+        if (im[k] != 0.0 || pieceSpeed(a, 2, re[k]) <= 0.0 || pieceSpeed(b, 1, re[k]) <= 0.0) {
+            continue;
+        }
+        EXPECT_NEAR(pieceCostUpper(a, 2, re[k], model), pieceCostUpper(b, 1, re[k], model), 2.5e-5);
+        ++found;
+    }
+    EXPECT_GE(found, 1);
+}
+
+struct EndsCase {
+    const char* name;
+    bool road;
+    double shiftB;       // added to both costs of B
+    double raiseLowerA;  // added to A's cost at its early breakpoint
+    double raiseUpperA;  // added to A's cost at its late breakpoint
+    bool expected;
+};
+
+// B is A's piece plus a cost shift; A's breakpoints can be raised on their
+// own to tell which form is read at which end.
+const EndsCase kEnds[] = {
+    {"road_a_cheaper", true, 0.5, 0, 0, false},
+    {"road_equal_counts_as_not_cheaper", true, 0, 0, 0, true},
+    {"road_a_dearer", true, -0.5, 0, 0, true},
+    {"road_low_end_read_from_early_breakpoint", true, 0.5, 1.0, 0, true},
+    {"road_high_end_read_from_late_breakpoint", true, 0.5, 0, 1.0, true},
+    {"road_equal_at_low_end_only", true, 0.5, 0.5, 0, true},
+    {"road_equal_at_high_end_only", true, 0.5, 0, 0.5, true},
+    {"sea_a_cheaper", false, 0.5, 0, 0, false},
+    {"sea_equal_counts_as_not_cheaper", false, 0, 0, 0, true},
+    {"sea_a_dearer", false, -0.5, 0, 0, true},
+    // At sea both ends read the late breakpoint.
+    {"sea_early_breakpoint_not_read", false, 0.5, 1.0, 0, false},
+    {"sea_late_breakpoint_read", false, 0.5, 0, 1.0, true},
+};
+
+class EndsTest : public testing::TestWithParam<EndsCase> {};
+
+TEST_P(EndsTest, NotCheaperAtOneEnd) {
+    const EndsCase& tc = GetParam();
+    const CostModel model = modelOf(tc.road);
+    const Piece p = tc.road ? Piece{10, 2000, 16, 30000, 20} : Piece{10, 20, 14.5, 300, 18};
+    Label b = pieceLabel(p, model);
+    Label a = b;
+    b.curveCosts[0] += tc.shiftB;
+    b.curveCosts[1] += tc.shiftB;
+    a.curveCosts[1] += tc.raiseLowerA;
+    a.curveCosts[0] += tc.raiseUpperA;
+    const double lo = a.curveTimes[1] + 10 * model.epsilon * (tc.road ? 1000 : 1);
+    const double hi = a.curveTimes[0] - 10 * model.epsilon * (tc.road ? 1000 : 1);
+    EXPECT_EQ(segmentEndsTest(a, 1, b, 1, lo, hi, model), tc.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EndsTest, testing::ValuesIn(kEnds),
+                         [](const testing::TestParamInfo<EndsCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(PieceCost, FormsMeetTheirBreakpoints) {
+    const CostModel road = roadCostModel();
+    const Label r = pieceLabel({10, 2000, 16, 30000, 20}, road);
+    EXPECT_EQ(pieceCostUpper(r, 1, r.curveTimes[0], road), r.curveCosts[0]);
+    EXPECT_NEAR(pieceCostLower(r, 1, r.curveTimes[1], road), r.curveCosts[1], 1e-5);
+    // Both forms price the same speed; the wage runs from the late end in the
+    // upper form and from the early end in the lower one.
+    const double t = 1800;
+    EXPECT_NEAR(pieceCostUpper(r, 1, t, road) - pieceCostLower(r, 1, t, road),
+                -(2000 - 1625) * road.driverCostPerSecond, 2e-5);
+    EXPECT_DOUBLE_EQ(pieceSpeed(r, 1, 1625), 20.0);
+
+    const CostModel sea = seaCostModel(20.0);
+    const Label s = pieceLabel({10, 20, 14.5, 300, 18}, sea);
+    EXPECT_NEAR(pieceCostUpper(s, 1, s.curveTimes[0], sea), s.curveCosts[0], 1e-12);
+    EXPECT_NEAR(pieceCostUpper(s, 1, s.curveTimes[1], sea), s.curveCosts[1], 1e-12);
+    EXPECT_EQ(pieceCostLower(s, 1, 17.0, sea), pieceCostUpper(s, 1, 17.0, sea));
+}
+
+}  // namespace
+}  // namespace fleet
