@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "branching/ArcBranchingRecords.h"
@@ -29,6 +30,19 @@ bool generateRoutes(const PricerState& pricer, const std::vector<double>& pi, do
                     LabelPools& labelsAtCustomer, BitMatrix& graph,
                     const NodeBranchingRecord& nodeRecord, bool farkas, RouteList& routeList,
                     bool isRoot, bool heuristic);
+
+// What one search did, for benchmarks and diagnostics.
+struct SearchStatistics {
+    int64_t labelsCreated = 0;   // label numbers handed out, failed extensions included
+    int64_t labelsQueued = 0;    // labels that survived extension and dominance
+    int64_t labelsExpanded = 0;  // queued labels still alive when their turn came
+};
+
+// The same search, also reporting what it did.
+bool generateRoutes(const PricerState& pricer, const std::vector<double>& pi, double fleetDual,
+                    LabelPools& labelsAtCustomer, BitMatrix& graph,
+                    const NodeBranchingRecord& nodeRecord, bool farkas, RouteList& routeList,
+                    bool isRoot, bool heuristic, SearchStatistics& statistics);
 
 // Milliseconds on the clock that startClock and the search's time check share.
 long clockMilliseconds();

@@ -27,9 +27,9 @@ struct PricerState {
                 BitMatrix lowerSpeedArcs_, std::vector<SCIP_CONS*> customerConstraints_,
                 SCIP_CONS* fleetConstraint_, double epsilon_, int maxRoutesPerCall_,
                 ArcConstraintMatrix& upperArcBranchingConstraints_,
-                ArcConstraintMatrix& lowerArcBranchingConstarints_,
-                NodeRecords& nodeRecords_, double reductionShare_, int vehicleCapacity_,
-                double driverCostPerSecond_, long startClock_, double timeLimit_)
+                ArcConstraintMatrix& lowerArcBranchingConstarints_, NodeRecords& nodeRecords_,
+                double reductionShare_, int vehicleCapacity_, double driverCostPerSecond_,
+                long startClock_, double timeLimit_)
         : fleet(fleet_),
           numCustomers(numCustomers_),
           lowerSpeed(lowerSpeed_),
@@ -81,13 +81,14 @@ struct PricerState {
     int wordsPerRow;
     WordRows feasibleArcWords;
 
-private:
+  private:
     WordRows packFeasibleArcs() const {
         WordRows words(numCustomers, WordRow(wordsPerRow, 0));
         for (int i = 0; i < numCustomers && i < static_cast<int>(feasibleArcs.size()); ++i) {
             const auto& row = feasibleArcs[i];
             for (int j = 0; j < numCustomers && j < static_cast<int>(row.size()); ++j) {
-                if (row[j]) words[i][j / 64] |= uint64_t{1} << (j % 64);
+                if (row[j])
+                    words[i][j / 64] |= uint64_t{1} << (j % 64);
             }
         }
         return words;

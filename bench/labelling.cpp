@@ -1,0 +1,188 @@
+// The labelling search with fixed duals.
+//
+//   ./dev build && ./dev run build/bench/bench_labelling
+//
+// Time per iteration is one search at the root, graph reduction included:
+// "exact" on the exact arc set, "heuristic" on the thinned one. The counters
+// give the labels created (label numbers used, failed extensions included) per
+// search and per second, the labels that survived dominance and the routes
+// returned. Instances: the project's generator with windows of 2500 to 5000 s
+// (road) and 60 to 120 h (sea), and, when the shared data is present, PRPLIB's
+// UK10_01 and the tighter-window UK10_01-B, UK25_01-B and UK50_01-B (the wide
+// windows of the UK25 and UK50 originals make a single exact search run for
+// minutes). Duals: each customer's pi is minus the cost of its one-customer
+// route, as after a first round of columns; the fleet dual is 0.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "branching/ArcBranchingRecords.h"
+#include "cost/RouteCost.h"
+#include "instance/InstanceData.h"
+#include "labelling/Extension.h"
+#include "labelling/Search.h"
+#include "master/ArcMatrices.h"
+#include "pricing/PricerState.h"
+#include "tools/InstanceGenerator.h"
+
+namespace fleet {
+namespace {
+
+struct Setup {
+    ArcConstraintMatrix upper;
+    ArcConstraintMatrix lower;
+    NodeRecords nodes;
+    std::unique_ptr<PricerState> pricer;
+    std::vector<double> pi;
+};
+
+bool readInstance(const std::string& path, int n, Fleet fleet, InstanceData& data) {
+    data = prepareInstanceData(n + 1);
+    return fleet == Fleet::Road ? readRoadInstance(path, n + 1, data)
+                                : readMaritimeInstance(path, n, data);
+}
+
+// Writes a generated instance to a file and reads it back with the reader.
+bool generatedInstance(int n, Fleet fleet, InstanceData& data) {
+    GeneratorOptions options = maritimeOptions(1, n);
+    options.minWidth = 60;
+    options.maxWidth = 120;
+    if (fleet == Fleet::Road) {
+        options = GeneratorOptions{};
+        options.customers = n;
+        options.minWidth = 2500;
+        options.maxWidth = 5000;
+    }
+    const GeneratedInstance g = generateInstance(options);
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("bench-labelling-" + std::to_string(n) + ".txt"))
+                                 .string();
+    {
+        std::ofstream out(path);
+        out << (fleet == Fleet::Road ? roadFormat(g) : maritimeFormat(g));
+    }
+    const bool ok = readInstance(path, n, fleet, data);
+    std::filesystem::remove(path);
+    return ok;
+}
+
+std::unique_ptr<Setup> makeSetup(const InstanceData& data, Fleet fleet) {
+    auto s = std::make_unique<Setup>();
+    const int n = static_cast<int>(data.customers.size());
+    const CostModel model = fleet == Fleet::Road
+                                ? roadCostModel()
+                                : seaCostModel(static_cast<double>(data.upperSpeed));
+    s->upper = makeArcConstraintMatrix(n);
+    s->lower = makeArcConstraintMatrix(n);
+    s->pricer = std::make_unique<PricerState>(
+        fleet, n, model.lowerSpeed, model.costOptimalSpeed, model.upperSpeed, data.customers,
+        buildFeasibleArcs(data.customers, n, model.upperSpeed, model.epsilon, fleet),
+        buildLowerSpeedArcs(data.customers, model.lowerSpeed, n, model.epsilon),
+        std::vector<SCIP_CONS*>(n, nullptr), nullptr, model.epsilon, std::max(1, n / 2), s->upper,
+        s->lower, s->nodes, 0.6, data.vehicleCapacity, model.driverCostPerSecond,
+        clockMilliseconds(), 1e9);
+    // pi = minus the cost of each one-customer route.
+    const std::vector<double> zero(n, 0.0);
+    const BitMatrix all(n, std::vector<bool>(n, true));
+    s->pi.assign(n, 0.0);
+    for (const Customer& c : data.customers) {
+        Label l(0, c.id, std::vector<bool>(n, false));
+        extendLabel(l, c, zero, 0.0, model, s->pricer->lowerSpeedArcs, all, false,
+                    static_cast<double>(data.vehicleCapacity));
+        if (l.path.empty()) continue;
+        buildCostCurve(l, model, false);
+        s->pi[c.id] = -l.routeCost;
+    }
+    return s;
+}
+
+void runSearch(benchmark::State& state, const Setup& s, bool heuristic) {
+    const PricerState& p = *s.pricer;
+    const NodeBranchingRecord root{1, {}};
+    SearchStatistics stats;
+    int64_t created = 0;
+    std::size_t routes = 0;
+    for (auto _ : state) {
+        BitMatrix graph =
+            heuristic ? buildHeuristicPricingGraph(p.feasibleArcs, s.pi, 0.0, p.numCustomers, {},
+                                                   p.epsilon, p.reductionShare, p.customers)
+                      : buildPricingGraph(p.feasibleArcs, s.pi, 0.0, p.numCustomers, {},
+                                          p.epsilon, p.fleet);
+        LabelPools pools(p.numCustomers);
+        RouteList list;
+        generateRoutes(p, s.pi, 0.0, pools, graph, root, false, list, true, heuristic, stats);
+        created += stats.labelsCreated;
+        routes = list.size();
+        benchmark::DoNotOptimize(list.data());
+    }
+    state.counters["labels"] = static_cast<double>(stats.labelsCreated);
+    state.counters["queued"] = static_cast<double>(stats.labelsQueued);
+    state.counters["routes"] = static_cast<double>(routes);
+    state.counters["labels/s"] = benchmark::Counter(static_cast<double>(created),
+                                                    benchmark::Counter::kIsRate);
+}
+
+void registerInstance(const std::string& name, const InstanceData& data, Fleet fleet) {
+    std::shared_ptr<Setup> setup = makeSetup(data, fleet);
+    for (bool heuristic : {false, true}) {
+        const std::string full = name + (heuristic ? "/heuristic" : "/exact");
+        benchmark::RegisterBenchmark(full.c_str(),
+                                     [setup, heuristic](benchmark::State& state) {
+                                         runSearch(state, *setup, heuristic);
+                                     })
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(0.5);
+    }
+}
+
+void registerAll() {
+    for (int n : {10, 25, 50}) {
+        InstanceData data;
+        if (generatedInstance(n, Fleet::Road, data)) {
+            registerInstance("road/generated/" + std::to_string(n), data, Fleet::Road);
+        }
+    }
+    for (int n : {10, 25, 50}) {
+        InstanceData data;
+        if (generatedInstance(n, Fleet::Sea, data)) {
+            registerInstance("sea/generated/" + std::to_string(n), data, Fleet::Sea);
+        }
+    }
+    const struct {
+        const char* file;
+        int n;
+    } real[] = {{"UK10_01.txt", 10},
+                {"kramer2015_setB/UK10_01-B.txt", 10},
+                {"kramer2015_setB/UK25_01-B.txt", 25},
+                {"kramer2015_setB/UK50_01-B.txt", 50}};
+    for (const auto& r : real) {
+        const std::string path = std::string(FLEET_SHARED_DATA) + "/prplib/" + r.file;
+        InstanceData data;
+        if (!std::filesystem::exists(path) || !readInstance(path, r.n, Fleet::Road, data)) {
+            std::printf("%s not found: skipped\n", path.c_str());
+            continue;
+        }
+        std::string name = r.file;
+        name = name.substr(name.rfind('/') + 1);
+        name = name.substr(0, name.size() - 4);
+        registerInstance("road/prplib/" + name, data, Fleet::Road);
+    }
+}
+
+}  // namespace
+}  // namespace fleet
+
+int main(int argc, char** argv) {
+    fleet::registerAll();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <objscip/objpricer.h>
+#include <scip/scip.h>
+
+#include "pricing/PricerState.h"
+
+namespace fleet {
+
+inline constexpr const char* kPricerDescription = "Finds tour with negative reduced cost.";
+
+// The column generator: reads the duals of the master rows and of the forcing
+// arc constraints at the node, runs route generation (heuristic arc set first,
+// exact only when that finds nothing) and turns every route of negative reduced
+// cost into a master column. SCIP owns it once it is included.
+class Pricer : public scip::ObjPricer, public PricerState {
+  public:
+    Pricer(SCIP* scip, const char* name, Fleet fleet, int numCustomers, double lowerSpeed,
+           double costOptimalSpeed, double upperSpeed, std::vector<Customer> customers,
+           BitMatrix feasibleArcs, BitMatrix lowerSpeedArcs,
+           std::vector<SCIP_CONS*> customerConstraints, SCIP_CONS* fleetConstraint, double epsilon,
+           int maxRoutesPerCall, ArcConstraintMatrix& upperArcBranchingConstraints,
+           ArcConstraintMatrix& lowerArcBranchingConstarints, NodeRecords& nodeRecords,
+           double reductionShare, int vehicleCapacity, double driverCostPerSecond, long startClock,
+           double timeLimit);
+    ~Pricer() override = default;
+
+    SCIP_DECL_PRICERINIT(scip_init) override;
+    SCIP_DECL_PRICERREDCOST(scip_redcost) override;
+    SCIP_DECL_PRICERFARKAS(scip_farkas) override;
+
+    // One pricing call. `exactSearchCut` tells whether the exact search ran and
+    // was stopped by the time limit before it had looked at every label.
+    SCIP_RETCODE priceRoutes(SCIP* scip, bool farkas, bool& exactSearchCut);
+    SCIP_RETCODE addColumn(SCIP* scip, const Route& route);
+};
+
+// The pieces of the pricer that need no route generation, so that a master
+// can also be driven with columns from elsewhere.
+
+// Replaces the fleet row, the customer rows and every column's variable by
+// their transformed counterparts, in that order.
+SCIP_RETCODE transformPricerHandles(SCIP* scip, PricerState& state);
+
+// The record of the node being priced; creates the root record {1, none} the
+// first time the root is priced. Null when the node has none.
+NodeBranchingRecord* nodeRecordForPricing(NodeRecords& records, int64_t nodeNumber);
+
+// pi[j] = minus the dual of customer j's row, minus the duals of the forcing
+// constraints in force whose arc starts at j; Farkas values when `farkas`.
+void collectCustomerDuals(SCIP* scip, const PricerState& state, const NodeBranchingRecord& record,
+                          bool farkas, std::vector<double>& pi);
+
+// "x" then "_<id>" for every customer in order, cut at 254 characters.
+void formatColumnName(const std::vector<int>& customerIds, char (&name)[255]);
+
+// The new binary master variable of a route with its coefficients in the
+// customer rows, the arc constraints of branched arcs and the fleet row; at sea
+// a column repeating an existing customer sequence is reported (and the
+// transformed problem written to "test.lp") but still added.
+SCIP_RETCODE addRouteColumn(SCIP* scip, PricerState& state, const Route& route);
+
+// Prints which node lacks its branching record.
+void reportMissingNodeRecord(int64_t nodeNumber);
+
+}  // namespace fleet

@@ -1,0 +1,191 @@
+#pragma once
+
+// The independent check of the branch-and-price optimum: every elementary
+// route that the label extension accepts, priced by the project's cost code,
+// and the set-partitioning problem with exactly v routes over all of them,
+// solved by SCIP as a plain MIP.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <scip/scip.h>
+#include <scip/scipdefplugins.h>
+
+#include "cost/RouteCost.h"
+#include "driver/ProgramVariant.h"
+#include "instance/InstanceData.h"
+#include "labelling/Extension.h"
+#include "master/PluginSetup.h"
+#include "support/RunProgram.h"
+
+namespace fleet::testing {
+
+struct RouteEnumeration {
+    std::map<uint32_t, double> cheapest;  // customer set -> cheapest route over it
+    long routes = 0;                      // accepted customer sequences
+    long unpriced = 0;                    // sequences whose route cost was never set
+};
+
+class RouteEnumerator {
+  public:
+    RouteEnumerator(const InstanceData& data, int n, const ProgramVariant& variant)
+        : data_(data),
+          n_(n),
+          model_(variant.costModel(data)),
+          arcs_(buildArcMatrices(data, n, variant)),
+          pi_(n, 0.0),
+          capacity_(static_cast<double>(data.vehicleCapacity)) {}
+
+    RouteEnumeration run() {
+        RouteEnumeration result;
+        const int words = wordsForCustomers(n_);
+        for (const Customer& c : data_.customers) {
+            if (c.id < 0 || c.id >= n_ || !arcs_.feasibleArcs[c.id][c.id])
+                continue;
+            std::vector<bool> visited(n_, false);
+            visited[c.id] = true;
+            Label label(0, c.id, std::move(visited));
+            label.visitedWords.assign(words, 0);
+            label.visitedWords[c.id / 64] |= uint64_t{1} << (c.id % 64);
+            // As in the search, only the capacity can stop a first customer.
+            extendLabel(label, c, pi_, 0.0, model_, arcs_.lowerSpeedArcs, arcs_.feasibleArcs, false,
+                        capacity_);
+            if (label.path.empty())
+                continue;
+            buildCostCurve(label, model_, false);
+            grow(label, uint32_t{1} << c.id, result);
+        }
+        return result;
+    }
+
+  private:
+    void grow(const Label& label, uint32_t set, RouteEnumeration& result) {
+        ++result.routes;
+        if (label.routeCost == 0.0) {
+            ++result.unpriced;
+        } else {
+            auto [it, fresh] = result.cheapest.emplace(set, label.routeCost);
+            if (!fresh && label.routeCost < it->second)
+                it->second = label.routeCost;
+        }
+        for (const Customer& u : data_.customers) {
+            if (u.id < 0 || u.id >= n_ || label.visited[u.id])
+                continue;
+            if (!arcs_.feasibleArcs[label.lastCustomer][u.id])
+                continue;
+            std::vector<bool> visited = label.visited;
+            visited[u.id] = true;
+            Label next(0, u.id, std::move(visited));
+            next.load = label.load;
+            next.anchorIndex = label.anchorIndex;
+            next.path = label.path;
+            next.visitedWords = label.visitedWords;
+            next.visitedWords[u.id / 64] |= uint64_t{1} << (u.id % 64);
+            if (!extendLabel(next, u, pi_, 0.0, model_, arcs_.lowerSpeedArcs, arcs_.feasibleArcs,
+                             false, capacity_)) {
+                continue;
+            }
+            buildCostCurve(next, model_, false);
+            grow(next, set | (uint32_t{1} << u.id), result);
+        }
+    }
+
+    const InstanceData& data_;
+    int n_;
+    CostModel model_;
+    ArcMatrices arcs_;
+    std::vector<double> pi_;
+    double capacity_;
+};
+
+// The set-partitioning optimum with exactly v routes; nothing when infeasible.
+inline std::optional<double> setPartitioningOptimum(const RouteEnumeration& routes, int n, int v) {
+    SCIP* scip = nullptr;
+    EXPECT_EQ(SCIPcreate(&scip), SCIP_OKAY);
+    EXPECT_EQ(SCIPincludeDefaultPlugins(scip), SCIP_OKAY);
+    SCIPsetMessagehdlrQuiet(scip, TRUE);
+    EXPECT_EQ(SCIPcreateProbBasic(scip, "check"), SCIP_OKAY);
+    std::vector<SCIP_VAR*> vars;
+    std::vector<std::vector<SCIP_VAR*>> inRow(n);
+    for (const auto& [set, cost] : routes.cheapest) {
+        SCIP_VAR* var = nullptr;
+        EXPECT_EQ(SCIPcreateVarBasic(scip, &var, nullptr, 0.0, 1.0, cost, SCIP_VARTYPE_BINARY),
+                  SCIP_OKAY);
+        EXPECT_EQ(SCIPaddVar(scip, var), SCIP_OKAY);
+        vars.push_back(var);
+        for (int i = 0; i < n; ++i) {
+            if (set >> i & 1u)
+                inRow[i].push_back(var);
+        }
+    }
+    std::vector<SCIP_CONS*> conss;
+    for (int i = 0; i < n; ++i) {
+        SCIP_CONS* cons = nullptr;
+        EXPECT_EQ(SCIPcreateConsBasicSetpart(scip, &cons, ("S" + std::to_string(i)).c_str(),
+                                             static_cast<int>(inRow[i].size()), inRow[i].data()),
+                  SCIP_OKAY);
+        conss.push_back(cons);
+    }
+    SCIP_CONS* fleetRow = nullptr;
+    std::vector<double> ones(vars.size(), 1.0);
+    EXPECT_EQ(SCIPcreateConsBasicLinear(scip, &fleetRow, "R0", static_cast<int>(vars.size()),
+                                        vars.data(), ones.data(), v, v),
+              SCIP_OKAY);
+    conss.push_back(fleetRow);
+    for (SCIP_CONS*& cons : conss) {
+        EXPECT_EQ(SCIPaddCons(scip, cons), SCIP_OKAY);
+        EXPECT_EQ(SCIPreleaseCons(scip, &cons), SCIP_OKAY);
+    }
+    for (SCIP_VAR*& var : vars)
+        EXPECT_EQ(SCIPreleaseVar(scip, &var), SCIP_OKAY);
+    EXPECT_EQ(SCIPsolve(scip), SCIP_OKAY);
+    std::optional<double> optimum;
+    if (SCIPgetStatus(scip) == SCIP_STATUS_OPTIMAL)
+        optimum = SCIPgetPrimalbound(scip);
+    EXPECT_TRUE(optimum || SCIPgetStatus(scip) == SCIP_STATUS_INFEASIBLE);
+    EXPECT_EQ(SCIPfree(&scip), SCIP_OKAY);
+    return optimum;
+}
+
+// What a program run reports: the results line and, from SCIP's summary in
+// the output, the primal bound at full precision and the node count.
+struct ReportedRun {
+    int exitStatus = -1;
+    std::vector<std::string> fields;  // the results line
+    double primalBound = 0.0;
+    long nodes = -1;
+    std::string out;
+};
+
+inline ReportedRun runSolver(const std::string& program, const std::string& resultsPrefix,
+                             const std::string& instance, int n, int v, double seconds,
+                             const TempDir& dir) {
+    ReportedRun run;
+    const ProgramRun done = runProgram(
+        program, {instance, std::to_string(n), std::to_string(v), std::to_string(seconds)},
+        dir.path());
+    run.exitStatus = done.exitStatus;
+    run.out = done.out + done.err;
+    const auto files = dir.filesStartingWith(resultsPrefix);
+    if (files.size() == 1) {
+        const auto lines = splitLines(readFile(dir.file(files[0])));
+        if (lines.size() >= 2)
+            run.fields = splitTabs(lines.back());
+    }
+    std::smatch match;
+    if (std::regex_search(done.out, match, std::regex(R"(Primal Bound\s*:\s*([-+0-9.e]+))"))) {
+        run.primalBound = std::stod(match[1]);
+    }
+    if (std::regex_search(done.out, match, std::regex(R"(Solving Nodes\s*:\s*([0-9]+))"))) {
+        run.nodes = std::stol(match[1]);
+    }
+    return run;
+}
+
+}  // namespace fleet::testing

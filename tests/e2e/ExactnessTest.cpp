@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <optional>
+#include <regex>
+#include <string>
+
+#include "e2e/ExactnessCheck.h"
+#include "tools/InstanceGenerator.h"
+
+namespace fleet {
+namespace {
+
+using testing::ReportedRun;
+using testing::RouteEnumeration;
+using testing::RouteEnumerator;
+using testing::runSolver;
+using testing::setPartitioningOptimum;
+using testing::TempDir;
+
+enum class Outcome { Optimum, Infeasible };
+
+struct ExactnessCase {
+    const char* name;
+    Fleet fleet;
+    uint32_t seed;
+    int customers;
+    int vehicles;
+    int capacity;  // 0: the generator's default
+    int minWidth;  // 0: the generator's default windows
+    int maxWidth;
+    Outcome outcome;
+    bool branches;  // the root LP is fractional
+};
+
+// Wide and narrow windows, roomy and tight capacities, both programs; the
+// branching cases were found by running the programs, the infeasible ones are
+// short of time (road, one vehicle) or of capacity (sea, one ship).
+const ExactnessCase kCases[] = {
+    {"RoadWideWindowsOneVehicle", Fleet::Road, 3, 7, 1, 0, 0, 0, Outcome::Optimum, false},
+    {"RoadWideWindowsTwoVehicles", Fleet::Road, 6, 7, 2, 0, 0, 0, Outcome::Optimum, false},
+    {"RoadNarrowWindows", Fleet::Road, 9, 7, 2, 0, 3000, 8000, Outcome::Optimum, false},
+    {"RoadNarrowWindowsBranching", Fleet::Road, 5, 7, 2, 0, 3000, 8000, Outcome::Optimum, true},
+    {"RoadNarrowWindowsNoSingleRoute", Fleet::Road, 7, 6, 1, 0, 3000, 8000, Outcome::Infeasible,
+     false},
+    {"RoadTightCapacityBranching", Fleet::Road, 4, 7, 3, 1500, 3000, 8000, Outcome::Optimum, true},
+    {"RoadTightCapacityThreeVehicles", Fleet::Road, 5, 7, 3, 1500, 3000, 8000, Outcome::Optimum,
+     true},
+    {"RoadTightCapacitySpareVehicle", Fleet::Road, 10, 7, 4, 1500, 3000, 8000, Outcome::Optimum,
+     true},
+    {"SeaDefaultBranching", Fleet::Sea, 4, 6, 2, 0, 0, 0, Outcome::Optimum, true},
+    {"SeaDefaultOneShip", Fleet::Sea, 1, 7, 1, 0, 0, 0, Outcome::Optimum, false},
+    {"SeaNarrowWindowsBranching", Fleet::Sea, 8, 7, 2, 0, 60, 150, Outcome::Optimum, true},
+    {"SeaTightCapacityBranching", Fleet::Sea, 12, 7, 3, 25, 60, 150, Outcome::Optimum, true},
+    {"SeaTightCapacityOneShip", Fleet::Sea, 1, 6, 1, 25, 60, 150, Outcome::Infeasible, false},
+};
+
+GeneratorOptions optionsOf(const ExactnessCase& c) {
+    GeneratorOptions options =
+        c.fleet == Fleet::Sea ? maritimeOptions(c.seed, c.customers) : GeneratorOptions{};
+    options.seed = c.seed;
+    options.customers = c.customers;
+    if (c.capacity > 0)
+        options.capacity = c.capacity;
+    if (c.maxWidth > 0) {
+        options.minWidth = c.minWidth;
+        options.maxWidth = c.maxWidth;
+    }
+    return options;
+}
+
+class Exactness : public ::testing::TestWithParam<ExactnessCase> {};
+
+TEST_P(Exactness, ProgramOptimumEqualsTheEnumeratedSetPartitioning) {
+    const ExactnessCase& c = GetParam();
+    const bool road = c.fleet == Fleet::Road;
+    const ProgramVariant variant = road ? roadfleetVariant() : seafleetVariant();
+    const GeneratedInstance generated = generateInstance(optionsOf(c));
+    TempDir dir;
+    dir.write("instance.txt", road ? roadFormat(generated) : maritimeFormat(generated));
+
+    InstanceData data = prepareInstanceData(c.customers + 1);
+    ASSERT_TRUE(variant.readInstance(dir.file("instance.txt").string(),
+                                     variant.readerNodeCount(c.customers), data));
+    const RouteEnumeration routes = RouteEnumerator(data, c.customers, variant).run();
+    EXPECT_EQ(routes.unpriced, 0);
+    const std::optional<double> check = setPartitioningOptimum(routes, c.customers, c.vehicles);
+    ASSERT_EQ(check.has_value(), c.outcome == Outcome::Optimum) << "the table is out of date";
+
+    const ReportedRun run =
+        runSolver(road ? FLEET_ROADFLEET : FLEET_SEAFLEET, variant.resultsFilePrefix,
+                  "instance.txt", c.customers, c.vehicles, 120, dir);
+    ASSERT_EQ(run.exitStatus, 0) << run.out;
+    ASSERT_EQ(run.fields.size(), 7u) << run.out;
+    const std::string& objective = run.fields[4];
+    const std::string& gap = run.fields[5];
+    const std::string& info = run.fields[6];
+    if (c.outcome == Outcome::Infeasible) {
+        EXPECT_EQ(info, "infeasible");
+        EXPECT_EQ(objective, road ? "infeas" : "1e+20");
+        return;
+    }
+    EXPECT_EQ(info, "");
+    EXPECT_EQ(gap, road ? "0.0" : "0");
+    EXPECT_NEAR(std::stod(objective), *check, 5e-6 * *check);
+    EXPECT_NEAR(run.primalBound, *check, 1e-9 * *check) << run.out;
+    if (c.branches) {
+        EXPECT_GT(run.nodes, 1) << "the root LP was integral";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SmallInstances, Exactness, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RealInstance, ShortTimeLimitEndsWithAWellFormedResultsLine) {
+    const std::string path = FLEET_SHARED_DATA "/prplib/UK15_01.txt";
+    if (!std::filesystem::exists(path))
+        GTEST_SKIP() << "no shared instance at " << path;
+    TempDir dir;
+    const ReportedRun run =
+        runSolver(FLEET_ROADFLEET, roadfleetVariant().resultsFilePrefix, path, 15, 3, 1, dir);
+    ASSERT_EQ(run.exitStatus, 0) << run.out;
+    ASSERT_EQ(run.fields.size(), 7u) << run.out;
+    EXPECT_EQ(run.fields[0], "15");
+    EXPECT_EQ(run.fields[1], "3");
+    EXPECT_EQ(run.fields[2], path);
+    const std::regex number(R"(-?[0-9.]+(e[+-][0-9]+)?)");
+    for (int k : {3, 4, 5})
+        EXPECT_TRUE(std::regex_match(run.fields[k], number)) << run.fields[k];
+    // A second of pricing does not settle 15 customers here, but a faster
+    // machine may; either way the line tells which.
+    if (run.fields[6] == "time out") {
+        EXPECT_GT(std::stod(run.fields[5]), 0.0);
+    } else {
+        EXPECT_EQ(run.fields[6], "");
+        EXPECT_EQ(run.fields[5], "0.0");
+    }
+}
+
+}  // namespace
+}  // namespace fleet

@@ -1,0 +1,423 @@
+// The labelling search against a brute-force enumeration of every elementary
+// path that the extension accepts on the same graph, each priced by the same
+// extension and cost-curve code.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cost/RouteCost.h"
+#include "labelling/Dominance.h"
+#include "labelling/Extension.h"
+#include "labelling/LabellingFixtures.h"
+#include "labelling/SearchFixtures.h"
+
+namespace fleet {
+namespace {
+
+using testing::PricerFixture;
+using testing::pathIds;
+using testing::readGenerated;
+
+using Ids = std::vector<int32_t>;
+
+struct Priced {
+    double reducedCost;
+    double routeCost;
+};
+using Enumeration = std::map<Ids, Priced>;
+
+struct Call {
+    std::vector<double> pi;
+    double fleetDual = 0.0;
+    bool farkas = false;
+    bool isRoot = true;
+    bool heuristic = false;
+    std::vector<ArcBranchingConstraint> constraints;
+};
+
+// Extends labels as the search does: the child copies load, anchor and path.
+class Pricing {
+public:
+    Pricing(const PricerState& p, const Call& call, const BitMatrix& graph)
+        : p_(p), call_(call), graph_(graph), model_(p.costModel()) {}
+
+    bool extend(const Label& parent, int32_t u, Label& child) const {
+        child = Label(0, u, parent.visited.empty() ? std::vector<bool>(p_.numCustomers, false)
+                                                   : parent.visited);
+        child.visited[u] = true;
+        child.visitedWords.assign(p_.wordsPerRow, 0);
+        for (int v = 0; v < p_.numCustomers; ++v) {
+            if (child.visited[v]) child.visitedWords[v / 64] |= uint64_t{1} << (v % 64);
+        }
+        child.load = parent.load;
+        child.anchorIndex = parent.anchorIndex;
+        child.path = parent.path;
+        if (!extendLabel(child, p_.customers[u], call_.pi, call_.fleetDual, model_,
+                         p_.lowerSpeedArcs, graph_, call_.farkas,
+                         static_cast<double>(p_.vehicleCapacity))) {
+            return false;
+        }
+        buildCostCurve(child, model_, call_.farkas);
+        return true;
+    }
+    // The label of a whole sequence; false when some step is refused.
+    bool label(const Ids& ids, Label& out) const {
+        Label current;
+        for (int32_t u : ids) {
+            Label next;
+            if (!extend(current, u, next)) return false;
+            current = std::move(next);
+        }
+        out = std::move(current);
+        return !ids.empty();
+    }
+
+    const PricerState& p_;
+    const Call& call_;
+    const BitMatrix& graph_;
+    CostModel model_;
+};
+
+Enumeration enumerateAll(const Pricing& pricing, const std::vector<bool>& forcedStart) {
+    const PricerState& p = pricing.p_;
+    const BitMatrix& graph = pricing.graph_;
+    Enumeration found;
+    auto grow = [&](auto& self, const Label& l) -> void {
+        if (!forcedStart[l.lastCustomer]) found[pathIds(l)] = {l.reducedCost, l.routeCost};
+        for (int u = 0; u < p.numCustomers; ++u) {
+            if (l.visited[u] || !graph[l.lastCustomer][u]) continue;
+            Label next;
+            if (pricing.extend(l, u, next)) self(self, next);
+        }
+    };
+    for (int c = 0; c < p.numCustomers; ++c) {
+        Label first;
+        if (graph[c][c] && pricing.extend(Label(), c, first)) grow(grow, first);
+    }
+    return found;
+}
+
+std::string describe(const Ids& ids) {
+    std::ostringstream out;
+    for (int32_t id : ids) out << id << " ";
+    return out.str();
+}
+
+// Uniform in [0, 1) from the engine's raw output, the same on every platform.
+double uniform(std::mt19937& rng) { return rng() / 4294967296.0; }
+
+struct SearchResult {
+    RouteList routes;
+    BitMatrix graph;  // as the search left it
+};
+
+SearchResult search(const PricerState& p, const Call& call, BitMatrix graph, bool isRoot,
+                    bool heuristic) {
+    const NodeBranchingRecord node{isRoot ? 1 : 2, call.constraints};
+    LabelPools pools(p.numCustomers);
+    SearchResult r;
+    EXPECT_TRUE(generateRoutes(p, call.pi, call.fleetDual, pools, graph, node, call.farkas,
+                               r.routes, isRoot, heuristic));
+    r.graph = std::move(graph);
+    return r;
+}
+
+struct Best {
+    double reducedCost;
+    Ids ids;  // empty when no route is below -epsilon
+};
+
+Best bestOf(const Enumeration& all, double epsilon) {
+    Best best{-epsilon, {}};
+    for (const auto& [ids, priced] : all) {
+        if (priced.reducedCost < best.reducedCost) best = {priced.reducedCost, ids};
+    }
+    return best;
+}
+
+// Two routes whose costs differ in the last bits are a tie that rounding
+// decides: dominance compares curves without a tolerance, so of two labels
+// with equal curves either may survive.
+bool findsBest(const RouteList& routes, const Best& best) {
+    if (best.ids.empty()) return routes.empty();
+    if (routes.empty()) return false;
+    const double tolerance = 1e-9 * std::max(1.0, std::abs(best.reducedCost));
+    return routes.front().reducedCost - best.reducedCost <= tolerance;
+}
+
+std::string describe(const RouteList& routes, const Best& best) {
+    std::ostringstream d;
+    d.precision(17);
+    d << "best enumerated " << best.reducedCost << " (" << describe(best.ids) << "), search ";
+    if (routes.empty()) {
+        d << "none";
+    } else {
+        d << routes.front().reducedCost << " (" << describe(pathIds(routes.front())) << ")";
+    }
+    return d.str();
+}
+
+double pathLength(const Label& l) {
+    double d = l.path.front().distanceFromDepot;
+    for (std::size_t k = 1; k < l.path.size(); ++k) d += l.path[k - 1].distances[l.path[k].id];
+    return d;
+}
+
+struct LoadReversal {
+    Label dominating;  // prefix of the route the search returned
+    Label dominated;   // prefix of the best route
+    int32_t addedLoad = 0;
+};
+
+// On the road the fuel of an arc grows with the load still on board, so the
+// customers added after a label make every arc it has driven dearer. Dominance
+// compares load and the cost curves of the labels as they are: a label that is
+// cheaper now but has driven further can become the dearer one once more load
+// is added, and the label it dominated was the start of the best route. Found
+// when both routes end in the same customers after prefixes that end at the
+// same customer, the search's prefix dominates the best route's prefix, has
+// driven further, and the common end adds load.
+bool reversedByLoad(const Pricing& pricing, const WordRows& pricingWords, const Ids& returned,
+                    const Ids& best, LoadReversal& out) {
+    const PricerState& p = pricing.p_;
+    if (p.fleet != Fleet::Road) return false;
+    for (std::size_t k = 0; k + 1 < best.size(); ++k) {
+        const auto at = std::find(returned.begin(), returned.end(), best[k]);
+        if (at == returned.end()) continue;
+        const Ids tail(best.begin() + static_cast<std::ptrdiff_t>(k) + 1, best.end());
+        if (!std::equal(at + 1, returned.end(), tail.begin(), tail.end())) continue;
+        const Ids prefixA(returned.begin(), at + 1);
+        const Ids prefixB(best.begin(), best.begin() + static_cast<std::ptrdiff_t>(k) + 1);
+        Label a, b;
+        if (!pricing.label(prefixA, a) || !pricing.label(prefixB, b)) continue;
+        const auto& call = pricing.call_;
+        int32_t added = 0;
+        for (int32_t u : tail) added += p.customers[u].demand;
+        if (dominates(a, b, pricing.model_, p.feasibleArcWords, pricingWords, call.farkas,
+                      call.isRoot, call.heuristic) &&
+            pathLength(a) > pathLength(b) && added > 0) {
+            out = {a, b, added};
+            return true;
+        }
+    }
+    return false;
+}
+
+WordRows wordsOf(const BitMatrix& g) {
+    WordRows words(g.size(), WordRow(wordsForCustomers(static_cast<int>(g.size())), 0));
+    for (std::size_t i = 0; i < g.size(); ++i) {
+        for (std::size_t j = 0; j < g[i].size(); ++j) {
+            if (g[i][j]) words[i][j / 64] |= uint64_t{1} << (j % 64);
+        }
+    }
+    return words;
+}
+
+struct Tally {
+    int calls = 0;
+    int improving = 0;        // calls with a route of negative reduced cost
+    int heuristicMisses = 0;  // heuristic searches that missed the best route
+    int loadReversals = 0;    // exact searches that missed it for the load
+    std::size_t paths = 0;
+};
+
+void compare(const PricerState& p, const Call& call, Tally& tally, const std::string& where) {
+    const int n = p.numCustomers;
+    const BitMatrix graph =
+        call.heuristic
+            ? buildHeuristicPricingGraph(p.feasibleArcs, call.pi, call.fleetDual, n,
+                                         call.constraints, p.epsilon, p.reductionShare,
+                                         p.customers)
+            : buildPricingGraph(p.feasibleArcs, call.pi, call.fleetDual, n, call.constraints,
+                                p.epsilon, p.fleet);
+    SearchResult result = search(p, call, graph, call.isRoot, call.heuristic);
+
+    std::vector<bool> forcedStart(n, false);
+    for (const auto& con : call.constraints) {
+        if (con.isUpper) forcedStart[con.idStartCustomer] = true;
+    }
+    const Pricing pricing(p, call, result.graph);
+    const Enumeration all = enumerateAll(pricing, forcedStart);
+    ++tally.calls;
+    tally.paths += all.size();
+
+    for (const Label& r : result.routes) {
+        const auto at = all.find(pathIds(r));
+        if (at == all.end()) {
+            ADD_FAILURE() << where << ": route not enumerated: " << describe(pathIds(r));
+            continue;
+        }
+        EXPECT_EQ(at->second.reducedCost, r.reducedCost) << where << describe(pathIds(r));
+        EXPECT_EQ(at->second.routeCost, r.routeCost) << where << describe(pathIds(r));
+    }
+    const Best best = bestOf(all, p.epsilon);
+    tally.improving += !best.ids.empty();
+    if (findsBest(result.routes, best)) return;
+
+    bool heuristic = call.heuristic;
+    if (heuristic) {
+        // The heuristic search judges open customers by the arcs of its thinned
+        // graph: a customer cut from the last one's row can still be reached
+        // over another customer, so a label may be dropped whose extension was
+        // the best. Judged by the unreduced arc set, the same graph gives it.
+        ++tally.heuristicMisses;
+        result = search(p, call, graph, false, false);
+        if (findsBest(result.routes, best)) return;
+    }
+    LoadReversal reversal;
+    Call asSearched = call;
+    asSearched.isRoot = heuristic ? false : call.isRoot;
+    asSearched.heuristic = false;
+    const Pricing repriced(p, asSearched, result.graph);
+    if (!result.routes.empty() &&
+        reversedByLoad(repriced, wordsOf(result.graph), pathIds(result.routes.front()),
+                       best.ids, reversal)) {
+        ++tally.loadReversals;
+        return;
+    }
+    ADD_FAILURE() << where << (heuristic ? " (unreduced rows): " : ": ")
+                  << describe(result.routes, best);
+}
+
+struct Table {
+    Fleet fleet;
+    double dualScale;  // of the order of a route's cost
+    int cases;
+    uint32_t firstSeed;
+    int minCustomers = 3;
+    int maxCustomers = 8;
+};
+
+GeneratorOptions smallInstance(std::mt19937& rng, const Table& t, int customers, uint32_t seed) {
+    GeneratorOptions o =
+        t.fleet == Fleet::Road ? GeneratorOptions{} : maritimeOptions(seed, customers);
+    o.seed = seed;
+    o.customers = customers;
+    // Windows from tight to loose, and capacities from two to all customers.
+    const double width = 0.05 + 0.9 * uniform(rng);
+    o.minWidth = static_cast<int>(o.horizon * width * 0.5);
+    o.maxWidth = static_cast<int>(o.horizon * width);
+    o.capacity = o.maxDemand * (2 + static_cast<int>(uniform(rng) * (customers - 1)));
+    return o;
+}
+
+Call randomCall(std::mt19937& rng, const PricerState& p, double dualScale) {
+    Call call;
+    const int n = p.numCustomers;
+    call.pi.resize(n);
+    for (double& d : call.pi) d = uniform(rng) < 0.15 ? 0.0 : -dualScale * uniform(rng);
+    call.fleetDual = dualScale * (uniform(rng) - 0.6);
+    call.farkas = uniform(rng) < 0.2;
+    call.isRoot = uniform(rng) < 0.6;
+    call.heuristic = uniform(rng) < 0.2;
+    // Now and then a node below the root with a forced and a forbidden arc.
+    if (uniform(rng) < 0.3) {
+        call.isRoot = false;
+        for (int tries = 0; tries < 20; ++tries) {
+            const int s = static_cast<int>(uniform(rng) * n);
+            const int e = static_cast<int>(uniform(rng) * n);
+            if (s == e || !p.feasibleArcs[s][e]) continue;
+            const bool forcing = call.constraints.empty() ||
+                                 (call.constraints.front().idEndCustomer != s &&
+                                  uniform(rng) < 0.5);
+            call.constraints.push_back({s, e, forcing, nullptr});
+            if (call.constraints.size() == 2) break;
+        }
+    }
+    return call;
+}
+
+Tally runTable(const Table& t) {
+    std::mt19937 rng(t.firstSeed);
+    Tally tally;
+    for (int k = 0; k < t.cases; ++k) {
+        const uint32_t seed = t.firstSeed + static_cast<uint32_t>(k);
+        const int customers =
+            t.minCustomers +
+            static_cast<int>(uniform(rng) * (t.maxCustomers - t.minCustomers + 1));
+        const GeneratorOptions o = smallInstance(rng, t, customers, seed);
+        const InstanceData data = readGenerated(generateInstance(o), t.fleet);
+        PricerFixture fixture(data, t.fleet);
+        // Duals from a third of a route's cost to three times it.
+        const double scale = t.dualScale * (k % 3 == 0 ? 1.0 / 3.0 : (k % 3 == 1 ? 1.0 : 3.0));
+        for (int c = 0; c < 3; ++c) {
+            const Call call = randomCall(rng, *fixture.pricer, scale);
+            std::ostringstream where;
+            where << "seed " << seed << " customers " << customers << " call " << c
+                  << (call.farkas ? " farkas" : "") << (call.heuristic ? " heuristic" : "")
+                  << (call.isRoot ? " root" : "") << " constraints " << call.constraints.size();
+            compare(*fixture.pricer, call, tally, where.str());
+        }
+    }
+    std::printf("calls %d, with improving routes %d, heuristic misses %d, load reversals %d, "
+                "paths %zu\n",
+                tally.calls, tally.improving, tally.heuristicMisses, tally.loadReversals,
+                tally.paths);
+    return tally;
+}
+
+TEST(SearchExactness, RoadBestRouteMatchesEnumeration) {
+    const Tally t = runTable({Fleet::Road, 120.0, 500, 1000});
+    EXPECT_GT(t.improving, t.calls / 2);
+}
+
+TEST(SearchExactness, SeaBestRouteMatchesEnumeration) {
+    const Tally t = runTable({Fleet::Sea, 600.0, 500, 5000});
+    EXPECT_GT(t.improving, t.calls / 2);
+    EXPECT_EQ(t.loadReversals, 0);
+}
+
+// The smallest road case found where the exact search at the root misses the
+// best route: (6 3 2) dominates (3 6 2) at customer 2 (same time, same load,
+// cheaper by 0.0117) but has driven 1490 m more, and the 1289 kg that the best
+// route's end (1 0 4) adds cost 1.4 x 8.40323178e-9 per metre and kilogram on
+// every metre driven: the returned route is dearer by 0.0109.
+TEST(SearchExactness, RoadDominanceIgnoresTheLoadAddedLater) {
+    GeneratorOptions o;
+    o.seed = 20929;
+    o.customers = 8;
+    o.minWidth = 1112;
+    o.maxWidth = 2224;
+    o.capacity = 4800;
+    PricerFixture fixture(readGenerated(generateInstance(o), Fleet::Road), Fleet::Road);
+    const PricerState& p = *fixture.pricer;
+    Call call;
+    call.pi = {-274.65923158451915, -152.6664400473237, -324.07496906816959, -255.57854790240526,
+               -200.78945020213723, -10.682790260761976, -171.7659424059093, 0.0};
+    call.fleetDual = 121.68529167771341;
+    const BitMatrix graph =
+        buildPricingGraph(p.feasibleArcs, call.pi, call.fleetDual, 8, {}, p.epsilon, p.fleet);
+    const SearchResult result = search(p, call, graph, true, false);
+    const Pricing pricing(p, call, result.graph);
+    const Best best = bestOf(enumerateAll(pricing, std::vector<bool>(8, false)), p.epsilon);
+
+    ASSERT_FALSE(result.routes.empty());
+    EXPECT_EQ(best.ids, (Ids{3, 6, 2, 1, 0, 4}));
+    EXPECT_EQ(pathIds(result.routes.front()), (Ids{6, 3, 2, 1, 0, 4}));
+    EXPECT_NEAR(result.routes.front().reducedCost - best.reducedCost, 0.0109, 1e-4);
+
+    LoadReversal reversal;
+    ASSERT_TRUE(reversedByLoad(pricing, wordsOf(result.graph), pathIds(result.routes.front()),
+                               best.ids, reversal));
+    EXPECT_EQ(pathIds(reversal.dominating), (Ids{6, 3, 2}));
+    EXPECT_EQ(reversal.addedLoad, 1289);
+    const double advantage = reversal.dominated.fuelReducedCost -
+                             reversal.dominating.fuelReducedCost;
+    const double extraFuel = 1.4 * 8.40323178e-9 * reversal.addedLoad *
+                             (pathLength(reversal.dominating) - pathLength(reversal.dominated));
+    // Each arc is rounded down to 1e-5 on its own: a few units of 1e-5 apart.
+    EXPECT_NEAR(result.routes.front().reducedCost - best.reducedCost, extraFuel - advantage,
+                1e-4);
+}
+
+}  // namespace
+}  // namespace fleet

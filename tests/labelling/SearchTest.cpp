@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "labelling/LabellingFixtures.h"
+#include "labelling/SearchFixtures.h"
+
+namespace fleet {
+namespace {
+
+using testing::PricerFixture;
+using testing::pathIds;
+using testing::readGenerated;
+
+InstanceData roadInstance(int customers, uint32_t seed = 7) {
+    GeneratorOptions o;
+    o.seed = seed;
+    o.customers = customers;
+    return readGenerated(generateInstance(o), Fleet::Road);
+}
+
+struct Search {
+    explicit Search(const InstanceData& data, double timeLimit = 1e9)
+        : fixture(data, Fleet::Road, timeLimit), n(static_cast<int>(data.customers.size())) {}
+
+    bool run(const std::vector<double>& pi, double fleetDual, bool farkas = false) {
+        const PricerState& p = *fixture.pricer;
+        graph = buildPricingGraph(p.feasibleArcs, pi, fleetDual, n, node.arcConstraints,
+                                  p.epsilon, p.fleet);
+        LabelPools pools(n);
+        routes.clear();
+        return generateRoutes(p, pi, fleetDual, pools, graph, node, farkas, routes, true, false);
+    }
+
+    PricerFixture fixture;
+    int n;
+    NodeBranchingRecord node{1, {}};
+    BitMatrix graph;
+    RouteList routes;
+};
+
+TEST(GenerateRoutes, NoAttractiveDualsGiveNoRoutes) {
+    Search s(roadInstance(6));
+    EXPECT_TRUE(s.run(std::vector<double>(6, 0.0), 0.0));
+    EXPECT_TRUE(s.routes.empty());
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_TRUE(std::none_of(s.graph[i].begin(), s.graph[i].end(), [](bool b) { return b; }));
+    }
+}
+
+TEST(GenerateRoutes, RoutesAreNegativeSortedAndAtMostTheCap) {
+    Search s(roadInstance(8));
+    ASSERT_TRUE(s.run(std::vector<double>(8, -400.0), 0.0));
+    ASSERT_EQ(static_cast<int>(s.routes.size()), s.fixture.pricer->maxRoutesPerCall);
+    for (std::size_t k = 0; k < s.routes.size(); ++k) {
+        EXPECT_LT(s.routes[k].reducedCost, -s.fixture.pricer->epsilon);
+        if (k > 0) {
+            EXPECT_LE(s.routes[k - 1].reducedCost, s.routes[k].reducedCost);
+        }
+    }
+}
+
+TEST(GenerateRoutes, PositiveFleetDualKeepsOnlyTheOneCustomerRoute) {
+    // Customer 2 has no attractive dual; a large fleet dual makes every
+    // one-customer route pay, but no route through 2 has more than 2 in it.
+    Search s(roadInstance(6));
+    std::vector<double> pi(6, -30.0);
+    pi[2] = 0.0;
+    s.fixture.pricer->maxRoutesPerCall = 100000;
+    ASSERT_TRUE(s.run(pi, 1000.0));
+    bool single = false;
+    for (const Label& r : s.routes) {
+        const auto ids = pathIds(r);
+        const bool hasTwo = std::find(ids.begin(), ids.end(), 2) != ids.end();
+        if (hasTwo) {
+            EXPECT_EQ(ids, (std::vector<int32_t>{2}));
+        }
+        single = single || (hasTwo && ids.size() == 1);
+    }
+    EXPECT_TRUE(single);
+}
+
+TEST(GenerateRoutes, ForcingConstraintShapesEveryRoute) {
+    Search s(roadInstance(7));
+    const PricerState& p = *s.fixture.pricer;
+    int from = -1, to = -1;
+    for (int i = 0; i < 7 && from < 0; ++i) {
+        for (int j = 0; j < 7; ++j) {
+            if (i != j && p.feasibleArcs[i][j]) {
+                from = i;
+                to = j;
+                break;
+            }
+        }
+    }
+    ASSERT_GE(from, 0);
+    s.node.arcConstraints = {{from, to, true, nullptr}};
+    s.fixture.pricer->maxRoutesPerCall = 1000;
+    ASSERT_TRUE(s.run(std::vector<double>(7, -300.0), 0.0));
+    ASSERT_FALSE(s.routes.empty());
+    bool usesArc = false;
+    for (const Label& r : s.routes) {
+        const auto ids = pathIds(r);
+        EXPECT_NE(ids.front(), to);   // no route starts with the arc's end
+        EXPECT_NE(ids.back(), from);  // nor ends at its start
+        const auto at = std::find(ids.begin(), ids.end(), from);
+        if (at != ids.end()) {
+            ASSERT_NE(at + 1, ids.end());
+            EXPECT_EQ(*(at + 1), to);
+            usesArc = true;
+        }
+    }
+    EXPECT_TRUE(usesArc);
+    EXPECT_FALSE(s.graph[to][to]);
+}
+
+TEST(GenerateRoutes, CustomerAboveCapacityIsNeverVisited) {
+    InstanceData data = roadInstance(6);
+    data.customers[3].demand = data.vehicleCapacity + 1;
+    Search s(data);
+    s.fixture.pricer->maxRoutesPerCall = 1000;
+    ASSERT_TRUE(s.run(std::vector<double>(6, -300.0), 0.0));
+    ASSERT_FALSE(s.routes.empty());
+    for (const Label& r : s.routes) {
+        const auto ids = pathIds(r);
+        EXPECT_EQ(std::find(ids.begin(), ids.end(), 3), ids.end());
+    }
+}
+
+TEST(GenerateRoutes, FarkasRoutesAreRankedByDualCost) {
+    Search s(roadInstance(6));
+    std::vector<double> pi = {-1.0, -2.0, -3.0, -4.0, -5.0, -6.0};
+    ASSERT_TRUE(s.run(pi, -0.5, true));
+    ASSERT_FALSE(s.routes.empty());
+    for (const Label& r : s.routes) EXPECT_EQ(r.reducedCost, r.dualCost);
+}
+
+TEST(GenerateRoutes, PassedTimeLimitStopsOnlyAtTheLabelCheck) {
+    // The limit has passed before the search starts. A small search never
+    // reaches the 100000th label and runs to its end.
+    Search small(roadInstance(6), -1.0);
+    EXPECT_TRUE(small.run(std::vector<double>(6, -300.0), 0.0));
+    EXPECT_FALSE(small.routes.empty());
+
+}
+
+}  // namespace
+}  // namespace fleet

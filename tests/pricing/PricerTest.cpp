@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <objscip/objpricer.h>
+#include <scip/scip.h>
+#include <scip/scipdefplugins.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "branching/Branching.h"
+#include "master/MasterProblem.h"
+#include "master/PluginSetup.h"
+#include "pricing/Pricer.h"
+#include "support/RunProgram.h"
+#include "tools/InstanceGenerator.h"
+
+namespace fleet {
+namespace {
+
+TEST(NodeRecords, RootRecordIsMadeOnceAndOtherNodesAreLookedUp) {
+    NodeRecords records;
+    EXPECT_EQ(nodeRecordForPricing(records, 2), nullptr);
+    EXPECT_TRUE(records.empty());
+    NodeBranchingRecord* root = nodeRecordForPricing(records, 1);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->nodeNumber, 1);
+    EXPECT_TRUE(root->arcConstraints.empty());
+    nodeRecordForPricing(records, 1);
+    EXPECT_EQ(records.size(), 1u);
+    records.push_back({5, {ArcBranchingConstraint(0, 1, true, nullptr)}});
+    records.push_back({5, {}});
+    NodeBranchingRecord* found = nodeRecordForPricing(records, 5);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->arcConstraints.size(), 1u);  // the first record of that number
+    EXPECT_EQ(nodeRecordForPricing(records, 4), nullptr);
+    // Once the list holds records, the root gets no second one.
+    records.erase(records.begin());
+    EXPECT_EQ(nodeRecordForPricing(records, 1), nullptr);
+}
+
+// A solver set up as the program sets it up, for a generated instance.
+struct ProgramSetUp {
+    ProgramSetUp(const ProgramVariant& variant_, const GeneratorOptions& options, int v)
+        : variant(variant_) {
+        const GeneratedInstance generated = generateInstance(options);
+        const bool road = variant.fleet == Fleet::Road;
+        dir.write("instance.txt", road ? roadFormat(generated) : maritimeFormat(generated));
+        n = options.customers;
+        data = prepareInstanceData(n + 1);
+        EXPECT_TRUE(variant.readInstance(dir.file("instance.txt").string(),
+                                         variant.readerNodeCount(n), data));
+        settings.n = n;
+        settings.v = v;
+        settings.maxRoutesPerCall = n / 2 > 0 ? n / 2 : 1;
+        settings.timeLimit = 60;
+        arcs = buildArcMatrices(data, n, variant);
+        EXPECT_EQ(SCIPcreate(&scip), SCIP_OKAY);
+        EXPECT_EQ(SCIPincludeDefaultPlugins(scip), SCIP_OKAY);
+        SCIPsetMessagehdlrQuiet(scip, TRUE);
+        EXPECT_EQ(buildMasterModel(scip, n, v, rows, fleetRow), SCIP_OKAY);
+        EXPECT_EQ(setUpPlugins(scip, data, variant, settings, arcs, rows, fleetRow, plugins),
+                  SCIP_OKAY);
+    }
+    ~ProgramSetUp() {
+        for (SCIP_CONS*& cons : rows)
+            SCIPreleaseCons(scip, &cons);
+        SCIPreleaseCons(scip, &fleetRow);
+        EXPECT_EQ(SCIPfree(&scip), SCIP_OKAY);
+    }
+    Pricer& pricer() const {
+        return *dynamic_cast<Pricer*>(SCIPfindObjPricer(scip, variant.pricerName));
+    }
+
+    ProgramVariant variant;
+    testing::TempDir dir;
+    int n = 0;
+    InstanceData data;
+    RunSettings settings;
+    ArcMatrices arcs;
+    SCIP* scip = nullptr;
+    std::vector<SCIP_CONS*> rows;
+    SCIP_CONS* fleetRow = nullptr;
+    PluginData plugins;
+};
+
+TEST(PluginSetUp, BothProgramsRegisterTheirPluginsWithTheirConstants) {
+    GeneratorOptions roadOptions;
+    roadOptions.seed = 3;
+    roadOptions.customers = 5;
+    struct Case {
+        ProgramVariant variant;
+        GeneratorOptions options;
+        const char* pricerName;
+        double lowerSpeed, upperSpeed, epsilon, driverCost, costOptimalSpeed;
+    } cases[] = {
+        {roadfleetVariant(), roadOptions, "Kestrel_Pricer", 15.33035927, 25.0, 1e-5,
+         0.0022222222222222222, 20.9711},
+        {seafleetVariant(), maritimeOptions(3, 5), "Maritime-Transportation-Pricer",
+         14.097222222222221, 20.0, 1e-6, 0.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        ProgramSetUp setUp(c.variant, c.options, 2);
+        SCIP* scip = setUp.scip;
+        SCIP_PRICER* registered = SCIPfindPricer(scip, c.pricerName);
+        ASSERT_NE(registered, nullptr) << c.pricerName;
+        EXPECT_TRUE(SCIPpricerIsActive(registered));
+        EXPECT_EQ(SCIPpricerGetPriority(registered), 0);
+        EXPECT_TRUE(SCIPpricerIsDelayed(registered));
+        EXPECT_STREQ(SCIPpricerGetDesc(registered), "Finds tour with negative reduced cost.");
+
+        SCIP_BRANCHRULE* rule = SCIPfindBranchrule(scip, "BranchRule");
+        ASSERT_NE(rule, nullptr);
+        EXPECT_EQ(SCIPbranchruleGetPriority(rule), 100000);
+        EXPECT_EQ(SCIPbranchruleGetMaxdepth(rule), -1);
+        EXPECT_EQ(SCIPbranchruleGetMaxbounddist(rule), 1.0);
+        EXPECT_STREQ(SCIPbranchruleGetDesc(rule), "Meine Branch rule");
+
+        const Pricer& pricer = setUp.pricer();
+        EXPECT_EQ(pricer.numCustomers, 5);
+        EXPECT_EQ(pricer.lowerSpeed, c.lowerSpeed);
+        EXPECT_EQ(pricer.upperSpeed, c.upperSpeed);
+        EXPECT_EQ(pricer.epsilon, c.epsilon);
+        EXPECT_EQ(pricer.driverCostPerSecond, c.driverCost);
+        EXPECT_EQ(pricer.costOptimalSpeed, c.costOptimalSpeed);
+        EXPECT_EQ(pricer.maxRoutesPerCall, 2);
+        EXPECT_EQ(pricer.reductionShare, 0.6);
+        EXPECT_EQ(pricer.vehicleCapacity, setUp.data.vehicleCapacity);
+        EXPECT_EQ(pricer.timeLimit, 60.0);
+        EXPECT_EQ(pricer.startClock, setUp.plugins.startClock);
+        EXPECT_EQ(pricer.feasibleArcs, setUp.arcs.feasibleArcs);
+        EXPECT_EQ(pricer.lowerSpeedArcs, setUp.arcs.lowerSpeedArcs);
+        EXPECT_EQ(pricer.customerConstraints, setUp.rows);
+        EXPECT_EQ(pricer.fleetConstraint, setUp.fleetRow);
+        EXPECT_TRUE(pricer.columns.empty());
+        // The shared records are the master's own, not copies.
+        EXPECT_EQ(&pricer.nodeRecords, &setUp.plugins.nodeRecords);
+        EXPECT_EQ(&pricer.upperArcBranchingConstraints,
+                  &setUp.plugins.upperArcBranchingConstraints);
+        EXPECT_EQ(&pricer.lowerArcBranchingConstarints,
+                  &setUp.plugins.lowerArcBranchingConstarints);
+        EXPECT_EQ(setUp.plugins.upperArcBranchingConstraints.size(), 5u);
+        EXPECT_TRUE(setUp.plugins.nodeRecords.empty());
+
+        ASSERT_NE(currentBranching, nullptr);
+        EXPECT_EQ(&currentBranching->pricer, static_cast<const PricerState*>(&pricer));
+        EXPECT_EQ(currentBranching->epsilon, c.epsilon);
+        EXPECT_EQ(currentBranching->branchStartCustomer, -1);
+
+        // No cuts: the pricer has no use for their duals.
+        for (const char* separator : {"separating/aggregation/freq", "separating/gomory/freq",
+                                      "separating/clique/freq", "separating/zerohalf/freq"}) {
+            int frequency = 0;
+            ASSERT_EQ(SCIPgetIntParam(scip, separator, &frequency), SCIP_OKAY);
+            EXPECT_EQ(frequency, -1) << separator;
+        }
+    }
+}
+
+// Narrow windows make the root LP of this instance fractional.
+GeneratorOptions fractionalRoad() {
+    GeneratorOptions options;
+    options.seed = 5;
+    options.customers = 7;
+    options.minWidth = 3000;
+    options.maxWidth = 8000;
+    return options;
+}
+
+TEST(PricerSolve, NodesMadeByTheArcRuleAllCarryRecords) {
+    ProgramSetUp setUp(roadfleetVariant(), fractionalRoad(), 2);
+    ASSERT_EQ(SCIPsolve(setUp.scip), SCIP_OKAY);
+    EXPECT_EQ(SCIPgetStatus(setUp.scip), SCIP_STATUS_OPTIMAL);
+    const long long nodes = SCIPgetNTotalNodes(setUp.scip);
+    ASSERT_GT(nodes, 1);
+    // Root plus two per branching; every column's variable is a priced one.
+    EXPECT_EQ(setUp.plugins.nodeRecords.size() % 2, 1u);
+    EXPECT_GE(static_cast<long long>(setUp.plugins.nodeRecords.size()), nodes);
+    const Pricer& pricer = setUp.pricer();
+    EXPECT_EQ(static_cast<int>(pricer.columns.size()), SCIPgetNVars(setUp.scip));
+    for (const PricedColumn& column : pricer.columns) {
+        EXPECT_TRUE(SCIPvarIsTransformed(column.variable));
+    }
+}
+
+TEST(PricerSolve, ChildMadeByAnotherRuleEndsTheSolveNamingTheNode) {
+    ProgramSetUp setUp(roadfleetVariant(), fractionalRoad(), 2);
+    // SCIP's own rules branch first, making children the records know nothing of.
+    ASSERT_EQ(SCIPsetBranchrulePriority(setUp.scip, SCIPfindBranchrule(setUp.scip, "BranchRule"),
+                                        -10000000),
+              SCIP_OKAY);
+    ::testing::internal::CaptureStdout();
+    const SCIP_RETCODE solved = SCIPsolve(setUp.scip);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(solved, SCIP_ERROR);
+    EXPECT_TRUE(std::regex_search(out, std::regex("No branching record for node [0-9]+\n"))) << out;
+    EXPECT_EQ(out.find("No branching record for node 1\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace fleet
