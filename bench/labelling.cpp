@@ -61,9 +61,9 @@ bool generatedInstance(int n, Fleet fleet, InstanceData& data) {
         options.maxWidth = 5000;
     }
     const GeneratedInstance g = generateInstance(options);
-    const std::string path = (std::filesystem::temp_directory_path() /
-                              ("bench-labelling-" + std::to_string(n) + ".txt"))
-                                 .string();
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("bench-labelling-" + std::to_string(n) + ".txt"))
+            .string();
     {
         std::ofstream out(path);
         out << (fleet == Fleet::Road ? roadFormat(g) : maritimeFormat(g));
@@ -76,9 +76,8 @@ bool generatedInstance(int n, Fleet fleet, InstanceData& data) {
 std::unique_ptr<Setup> makeSetup(const InstanceData& data, Fleet fleet) {
     auto s = std::make_unique<Setup>();
     const int n = static_cast<int>(data.customers.size());
-    const CostModel model = fleet == Fleet::Road
-                                ? roadCostModel()
-                                : seaCostModel(static_cast<double>(data.upperSpeed));
+    const CostModel model =
+        fleet == Fleet::Road ? roadCostModel() : seaCostModel(static_cast<double>(data.upperSpeed));
     s->upper = makeArcConstraintMatrix(n);
     s->lower = makeArcConstraintMatrix(n);
     s->pricer = std::make_unique<PricerState>(
@@ -96,7 +95,8 @@ std::unique_ptr<Setup> makeSetup(const InstanceData& data, Fleet fleet) {
         Label l(0, c.id, std::vector<bool>(n, false));
         extendLabel(l, c, zero, 0.0, model, s->pricer->lowerSpeedArcs, all, false,
                     static_cast<double>(data.vehicleCapacity));
-        if (l.path.empty()) continue;
+        if (l.path.empty())
+            continue;
         buildCostCurve(l, model, false);
         s->pi[c.id] = -l.routeCost;
     }
@@ -113,8 +113,8 @@ void runSearch(benchmark::State& state, const Setup& s, bool heuristic) {
         BitMatrix graph =
             heuristic ? buildHeuristicPricingGraph(p.feasibleArcs, s.pi, 0.0, p.numCustomers, {},
                                                    p.epsilon, p.reductionShare, p.customers)
-                      : buildPricingGraph(p.feasibleArcs, s.pi, 0.0, p.numCustomers, {},
-                                          p.epsilon, p.fleet);
+                      : buildPricingGraph(p.feasibleArcs, s.pi, 0.0, p.numCustomers, {}, p.epsilon,
+                                          p.fleet);
         LabelPools pools(p.numCustomers);
         RouteList list;
         generateRoutes(p, s.pi, 0.0, pools, graph, root, false, list, true, heuristic, stats);
@@ -125,18 +125,17 @@ void runSearch(benchmark::State& state, const Setup& s, bool heuristic) {
     state.counters["labels"] = static_cast<double>(stats.labelsCreated);
     state.counters["queued"] = static_cast<double>(stats.labelsQueued);
     state.counters["routes"] = static_cast<double>(routes);
-    state.counters["labels/s"] = benchmark::Counter(static_cast<double>(created),
-                                                    benchmark::Counter::kIsRate);
+    state.counters["labels/s"] =
+        benchmark::Counter(static_cast<double>(created), benchmark::Counter::kIsRate);
 }
 
 void registerInstance(const std::string& name, const InstanceData& data, Fleet fleet) {
     std::shared_ptr<Setup> setup = makeSetup(data, fleet);
     for (bool heuristic : {false, true}) {
         const std::string full = name + (heuristic ? "/heuristic" : "/exact");
-        benchmark::RegisterBenchmark(full.c_str(),
-                                     [setup, heuristic](benchmark::State& state) {
-                                         runSearch(state, *setup, heuristic);
-                                     })
+        benchmark::RegisterBenchmark(
+            full.c_str(),
+            [setup, heuristic](benchmark::State& state) { runSearch(state, *setup, heuristic); })
             ->Unit(benchmark::kMillisecond)
             ->MinTime(0.5);
     }

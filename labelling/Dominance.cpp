@@ -1,6 +1,7 @@
 #include "labelling/Dominance.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 
 #include "cost/RouteCost.h"
@@ -33,25 +34,81 @@ bool sweepDominates(const Label& a, const Label& b, const CostModel& model) {
     int j = 1;
     double lo = std::max(ta[1], tb[1]);
     double hi = std::min(ta[0], tb[0]);
-    if (segmentEndsTest(a, i, b, j, lo, hi, model)) return false;
+    if (segmentEndsTest(a, i, b, j, lo, hi, model))
+        return false;
     for (;;) {
-        if (piecesCross(a, i, b, j, lo, hi, model)) return false;
+        if (piecesCross(a, i, b, j, lo, hi, model))
+            return false;
         if (ta[i] == tb[j]) {
-            if (i == lastA && j < lastB) return false;
-            if (j == lastB) return true;
+            if (i == lastA && j < lastB)
+                return false;
+            if (j == lastB)
+                return true;
             ++i;
             ++j;
         } else if (tb[j] > ta[i]) {
-            if (j == lastB) return true;
+            if (j == lastB)
+                return true;
             ++j;
         } else {
-            if (i == lastA) return false;
+            if (i == lastA)
+                return false;
             ++i;
         }
         lo = std::max(tb[j], ta[i]);
         hi = std::min(ta[i - 1], tb[j - 1]);
-        if (segmentEndsTest(a, i, b, j, lo, hi, model)) return false;
+        if (segmentEndsTest(a, i, b, j, lo, hi, model))
+            return false;
     }
+}
+
+// Steps after the load and open-customer tests: the costs. The keys hold
+// what the curves' first steps need, so that the labels' own curves are read
+// only when those steps do not decide.
+bool costDominates(const Label& a, const CurveKey& ka, const Label& b, const CurveKey& kb,
+                   const CostModel& model, bool farkas) {
+    if (farkas)
+        return ka.dualCost <= kb.dualCost && ka.lastTime <= kb.lastTime;
+    const double w = model.driverCostPerSecond;
+    if (kb.size == 1) {
+        // A arrives at its first breakpoint no later than B and waits.
+        if (kb.firstTime >= ka.firstTime) {
+            return kb.firstCost >= (kb.firstTime - ka.firstTime) * w + ka.firstCost;
+        }
+        if (ka.minTime > kb.firstTime)
+            return false;
+        const std::vector<double>& ta = a.curveTimes;
+        for (std::size_t i = 1; i < ta.size(); ++i) {
+            if (kb.firstTime >= ta[i]) {
+                return kb.firstCost >= (kb.firstTime - ta[i]) * w + a.curveCosts[i];
+            }
+        }
+        return false;
+    }
+    if (ka.size == 1) {
+        return ka.firstTime <= kb.firstTime &&
+               (kb.firstTime - ka.firstTime) * w + ka.fuelReducedCost <= kb.fuelReducedCost;
+    }
+    if (ka.lastTime > kb.lastTime)
+        return false;
+    if (ka.fuelReducedCost > kb.fuelReducedCost)
+        return false;
+    return sweepDominates(a, b, model);
+}
+
+bool lighterOrEqual(int32_t a, int32_t b, double eps) {
+    return !(static_cast<double>(a) - eps > static_cast<double>(b));
+}
+
+// A customer that A has visited and B has not is still open to B; it only
+// matters when it can be reached from where both labels stand.
+bool noneOpenOnlyToB(const uint64_t* a, const uint64_t* b, const WordRow& reach,
+                     std::size_t words) {
+    for (std::size_t w = 0; w < words; ++w) {
+        if ((a[w] & ~b[w] & reach[w]) != 0)
+            return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -59,40 +116,35 @@ bool sweepDominates(const Label& a, const Label& b, const CostModel& model) {
 bool dominates(const Label& a, const Label& b, const CostModel& model,
                const WordRows& feasibleArcWords, const WordRows& pricingArcWords, bool farkas,
                bool isRoot, bool heuristic) {
-    const double eps = model.epsilon;
-    if (static_cast<double>(a.load) - eps > static_cast<double>(b.load)) return false;
-
-    // A customer that A has visited and B has not is still open to B; it only
-    // matters when it can be reached from where both labels stand.
+    if (!lighterOrEqual(a.load, b.load, model.epsilon))
+        return false;
     const WordRows& rows = (isRoot || heuristic) ? pricingArcWords : feasibleArcWords;
     const WordRow& reach = rows[a.path.back().id];
-    const std::size_t words = std::min({a.visitedWords.size(), b.visitedWords.size(), reach.size()});
-    for (std::size_t w = 0; w < words; ++w) {
-        if ((a.visitedWords[w] & ~b.visitedWords[w] & reach[w]) != 0) return false;
-    }
-
-    if (farkas) {
-        return a.dualCost <= b.dualCost && a.curveTimes.back() <= b.curveTimes.back();
-    }
-
-    const std::vector<double>& ta = a.curveTimes;
-    const std::vector<double>& ca = a.curveCosts;
-    const std::vector<double>& tb = b.curveTimes;
-    const std::vector<double>& cb = b.curveCosts;
-    const double w = model.driverCostPerSecond;
-    if (tb.size() == 1) {
-        // A arrives at its first breakpoint no later than B and waits.
-        for (std::size_t i = 0; i < ta.size(); ++i) {
-            if (tb[0] >= ta[i]) return cb[0] >= (tb[0] - ta[i]) * w + ca[i];
-        }
+    const std::size_t words =
+        std::min({a.visitedWords.size(), b.visitedWords.size(), reach.size()});
+    if (!noneOpenOnlyToB(a.visitedWords.data(), b.visitedWords.data(), reach, words))
         return false;
+    return costDominates(a, curveKeyOf(a), b, curveKeyOf(b), model, farkas);
+}
+
+CurveKey curveKeyOf(const Label& label) {
+    CurveKey k;
+    const std::vector<double>& t = label.curveTimes;
+    k.size = t.size();
+    if (!t.empty()) {
+        k.firstTime = t.front();
+        k.lastTime = t.back();
+        k.minTime = HUGE_VAL;  // a time that is not a number is never the earliest
+        for (double time : t) {
+            if (time < k.minTime)
+                k.minTime = time;
+        }
     }
-    if (ta.size() == 1) {
-        return ta[0] <= tb[0] && (tb[0] - ta[0]) * w + a.fuelReducedCost <= b.fuelReducedCost;
-    }
-    if (ta.back() > tb.back()) return false;
-    if (a.fuelReducedCost > b.fuelReducedCost) return false;
-    return sweepDominates(a, b, model);
+    if (!label.curveCosts.empty())
+        k.firstCost = label.curveCosts.front();
+    k.fuelReducedCost = label.fuelReducedCost;
+    k.dualCost = label.dualCost;
+    return k;
 }
 
 bool checkDominance(const Label& label, std::vector<Label>& pool, SearchState& state) {
@@ -100,17 +152,43 @@ bool checkDominance(const Label& label, std::vector<Label>& pool, SearchState& s
     const bool forcedStart = state.hasForcedArcs && customer >= 0 &&
                              static_cast<std::size_t>(customer) < state.forcedStartFlags.size() &&
                              state.forcedStartFlags[customer];
-    if (forcedStart) return false;
-    const WordRows& feasible = *state.feasibleArcWords;
+    if (forcedStart)
+        return false;
+    const double eps = state.model.epsilon;
+    // Every label here ends at the new label's last customer: one row for all.
+    const WordRows& rows =
+        (state.isRoot || state.heuristic) ? state.pricingArcWords : *state.feasibleArcWords;
+    const WordRow& reach = rows[label.path.back().id];
+    PoolKeys* keys = static_cast<std::size_t>(customer) < state.poolKeys.size() &&
+                             state.poolKeys[customer].loads.size() == pool.size()
+                         ? &state.poolKeys[customer]
+                         : nullptr;
+    const std::size_t stride = static_cast<std::size_t>(state.wordsPerLabel);
+    const CurveKey newKey = curveKeyOf(label);
     std::size_t m = 0;
     while (m < pool.size()) {
         const Label& pooled = pool[m];
-        if (dominates(pooled, label, state.model, feasible, state.pricingArcWords, state.farkas,
-                      state.isRoot, state.heuristic)) {
+        const int32_t pooledLoad = keys ? keys->loads[m] : pooled.load;
+        const uint64_t* pooledWords = keys ? &keys->words[m * stride] : pooled.visitedWords.data();
+        const std::size_t words =
+            keys ? std::min(stride, reach.size())
+                 : std::min({pooled.visitedWords.size(), label.visitedWords.size(), reach.size()});
+        const uint64_t* newWords = label.visitedWords.data();
+        const bool mayDominateNew = lighterOrEqual(pooledLoad, label.load, eps) &&
+                                    noneOpenOnlyToB(pooledWords, newWords, reach, words);
+        const bool mayBeDominated = lighterOrEqual(label.load, pooledLoad, eps) &&
+                                    noneOpenOnlyToB(newWords, pooledWords, reach, words);
+        if (!mayDominateNew && !mayBeDominated) {
+            ++m;
+            continue;
+        }
+        const CurveKey pooledKey = keys ? keys->curves[m] : curveKeyOf(pooled);
+        if (mayDominateNew &&
+            costDominates(pooled, pooledKey, label, newKey, state.model, state.farkas)) {
             return true;
         }
-        if (dominates(label, pooled, state.model, feasible, state.pricingArcWords, state.farkas,
-                      state.isRoot, state.heuristic)) {
+        if (mayBeDominated &&
+            costDominates(label, newKey, pooled, pooledKey, state.model, state.farkas)) {
             const int32_t id = pooled.labelId;
             if (id >= 0 && static_cast<std::size_t>(id) < state.aliveFlags.size()) {
                 state.aliveFlags[id] = 0;
@@ -118,8 +196,15 @@ bool checkDominance(const Label& label, std::vector<Label>& pool, SearchState& s
             RouteList& routes = *state.routeList;
             const auto listed = std::find_if(routes.begin(), routes.end(),
                                              [id](const Label& r) { return r.labelId == id; });
-            if (listed != routes.end()) routes.erase(listed);
+            if (listed != routes.end())
+                routes.erase(listed);
             pool.erase(pool.begin() + static_cast<std::ptrdiff_t>(m));
+            if (keys) {
+                keys->loads.erase(keys->loads.begin() + static_cast<std::ptrdiff_t>(m));
+                const auto first = keys->words.begin() + static_cast<std::ptrdiff_t>(m * stride);
+                keys->words.erase(first, first + static_cast<std::ptrdiff_t>(stride));
+                keys->curves.erase(keys->curves.begin() + static_cast<std::ptrdiff_t>(m));
+            }
             continue;
         }
         ++m;
@@ -127,20 +212,36 @@ bool checkDominance(const Label& label, std::vector<Label>& pool, SearchState& s
     return false;
 }
 
-void addToPool(const Label& label, std::vector<Label>& pool, SearchState&) {
+void addToPool(const Label& label, std::vector<Label>& pool, SearchState& state) {
+    const int customer = label.lastCustomer;
+    if (customer >= 0 && static_cast<std::size_t>(customer) < state.poolKeys.size()) {
+        PoolKeys& keys = state.poolKeys[customer];
+        if (keys.loads.size() == pool.size()) {
+            keys.loads.push_back(label.load);
+            keys.curves.push_back(curveKeyOf(label));
+            for (int w = 0; w < state.wordsPerLabel; ++w) {
+                keys.words.push_back(static_cast<std::size_t>(w) < label.visitedWords.size()
+                                         ? label.visitedWords[w]
+                                         : 0);
+            }
+        }
+    }
     pool.push_back(label);
 }
 
 void collectRoute(const Label& label, SearchState& state) {
     RouteList& routes = *state.routeList;
     const double eps = state.model.epsilon;
-    if (!(label.reducedCost < -eps)) return;
+    if (!(label.reducedCost < -eps))
+        return;
     const bool hasRoom = static_cast<int>(routes.size()) < state.maxRoutesPerCall;
-    if (!hasRoom && (routes.empty() || !(label.reducedCost < routes.back().reducedCost))) return;
+    if (!hasRoom && (routes.empty() || !(label.reducedCost < routes.back().reducedCost)))
+        return;
     // Inserting behind its equals keeps the list in route order, as sorting would.
     const auto at = std::upper_bound(routes.begin(), routes.end(), label, routeBefore);
     routes.insert(at, label);
-    if (!hasRoom) routes.pop_back();
+    if (!hasRoom)
+        routes.pop_back();
 }
 
 }  // namespace fleet

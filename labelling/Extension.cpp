@@ -10,26 +10,33 @@ namespace {
 
 // A time within epsilon of a window bound is that bound; the due time wins.
 double snapTime(double t, const Customer& c, double epsilon) {
-    if (-epsilon < t - c.dueTime && t - c.dueTime < epsilon) return c.dueTime;
-    if (-epsilon < t - c.readyTime && t - c.readyTime < epsilon) return c.readyTime;
+    if (-epsilon < t - c.dueTime && t - c.dueTime < epsilon)
+        return c.dueTime;
+    if (-epsilon < t - c.readyTime && t - c.readyTime < epsilon)
+        return c.readyTime;
     return t;
 }
 
 double snapSpeed(double v, double lowerSpeed, double upperSpeed, double epsilon) {
-    if (-epsilon < v - upperSpeed && v - upperSpeed < epsilon) return upperSpeed;
-    if (-epsilon < v - lowerSpeed && v - lowerSpeed < epsilon) return lowerSpeed;
+    if (-epsilon < v - upperSpeed && v - upperSpeed < epsilon)
+        return upperSpeed;
+    if (-epsilon < v - lowerSpeed && v - lowerSpeed < epsilon)
+        return lowerSpeed;
     return v;
 }
 
 // Length of the arc that enters position k: from the depot for k = 0.
 int32_t arcLength(const std::vector<Customer>& path, int k) {
-    if (k == 0) return path[0].distanceFromDepot;
+    if (k == 0)
+        return path[0].distanceFromDepot;
     return path[k - 1].distances[path[k].id];
 }
 
 double windowViolation(double t, const Customer& c) {
-    if (t < c.readyTime) return c.readyTime - t;
-    if (t > c.dueTime) return t - c.dueTime;
+    if (t < c.readyTime)
+        return c.readyTime - t;
+    if (t > c.dueTime)
+        return t - c.dueTime;
     return 0.0;
 }
 
@@ -45,15 +52,18 @@ bool retimeZeroLengthStretch(double startTime, double endTime, int fromIndex, in
     double t = startTime;
     for (int k = fromIndex + 1; k <= toIndex; ++k) {
         Customer& c = path[k];
-        if (k >= 1) t = t + static_cast<double>(path[k - 1].serviceTime);
+        if (k >= 1)
+            t = t + static_cast<double>(path[k - 1].serviceTime);
         t = snapTime(t, c, epsilon);
         if (c.readyTime > t) {
             t = c.readyTime;
-            if (k > label.anchorIndex) label.anchorIndex = k;
+            if (k > label.anchorIndex)
+                label.anchorIndex = k;
         }
         c.speed = lowerSpeed;
         c.serviceStart = t;
-        if ((t - c.dueTime) - epsilon > 0.0) return false;
+        if ((t - c.dueTime) - epsilon > 0.0)
+            return false;
     }
     return !((t - endTime) - epsilon > 0.0);
 }
@@ -61,15 +71,17 @@ bool retimeZeroLengthStretch(double startTime, double endTime, int fromIndex, in
 }  // namespace
 
 bool retimeSegment(double startTime, double endTime, int fromIndex, int toIndex,
-                   std::vector<Customer>& path, double lowerSpeed, double upperSpeed,
-                   Label& label, double epsilon) {
-    if (fromIndex + 1 > toIndex) return true;
+                   std::vector<Customer>& path, double lowerSpeed, double upperSpeed, Label& label,
+                   double epsilon) {
+    if (fromIndex + 1 > toIndex)
+        return true;
 
     double length = 0.0;
     double service = 0.0;
     for (int k = fromIndex + 1; k <= toIndex; ++k) {
         length += static_cast<double>(arcLength(path, k));
-        if (k >= 1) service += static_cast<double>(path[k - 1].serviceTime);
+        if (k >= 1)
+            service += static_cast<double>(path[k - 1].serviceTime);
     }
     if (length == 0.0) {
         return retimeZeroLengthStretch(startTime, endTime, fromIndex, toIndex, path, lowerSpeed,
@@ -77,7 +89,8 @@ bool retimeSegment(double startTime, double endTime, int fromIndex, int toIndex,
     }
 
     const double v = length / (endTime - startTime - service);
-    if (v < 0.0 || v > upperSpeed) return false;
+    if (v < 0.0 || v > upperSpeed)
+        return false;
 
     double t = startTime;
     double worst = 0.0;
@@ -86,7 +99,8 @@ bool retimeSegment(double startTime, double endTime, int fromIndex, int toIndex,
         Customer& c = path[k];
         c.speed = v;
         t = t + static_cast<double>(arcLength(path, k)) / v;
-        if (k >= 1) t = t + static_cast<double>(path[k - 1].serviceTime);
+        if (k >= 1)
+            t = t + static_cast<double>(path[k - 1].serviceTime);
         t = snapTime(t, c, epsilon);
         c.serviceStart = t;
         const double violation = windowViolation(t, c);
@@ -95,7 +109,8 @@ bool retimeSegment(double startTime, double endTime, int fromIndex, int toIndex,
             worstPosition = k;
         }
     }
-    if (!(worst - epsilon > 0.0)) return true;
+    if (!(worst - epsilon > 0.0))
+        return true;
 
     const int g = worstPosition;
     Customer& q = path[g];
@@ -108,7 +123,8 @@ bool retimeSegment(double startTime, double endTime, int fromIndex, int toIndex,
                              epsilon);
     } else if (q.readyTime > q.serviceStart) {
         q.serviceStart = q.readyTime;
-        if (g > label.anchorIndex) label.anchorIndex = g;
+        if (g > label.anchorIndex)
+            label.anchorIndex = g;
         pivot = q.readyTime;
         left = retimeSegment(startTime, pivot, fromIndex, g, path, lowerSpeed, upperSpeed, label,
                              epsilon);
@@ -125,7 +141,8 @@ void enforceLowerSpeed(std::vector<Customer>& path, double lowerSpeed, double ep
     const int size = static_cast<int>(path.size());
     for (int k = 0; k < size; ++k) {
         Customer& c = path[k];
-        if (!(lowerSpeed > c.speed)) continue;
+        if (!(lowerSpeed > c.speed))
+            continue;
         c.speed = lowerSpeed;
         double t = static_cast<double>(arcLength(path, k)) / lowerSpeed;
         if (k >= 1) {
@@ -176,16 +193,17 @@ double evaluatePathCost(Label& label, const std::vector<double>& pi, double flee
     return label.fuelReducedCost;
 }
 
-bool extendLabel(Label& label, Customer customer, const std::vector<double>& pi,
-                 double fleetDual, const CostModel& model, const BitMatrix& lowerSpeedArcs,
-                 const BitMatrix& graph, bool farkas, double capacity) {
+bool extendLabel(Label& label, Customer customer, const std::vector<double>& pi, double fleetDual,
+                 const CostModel& model, const BitMatrix& lowerSpeedArcs, const BitMatrix& graph,
+                 bool farkas, double capacity) {
     const double eps = model.epsilon;
     const double lower = model.lowerSpeed;
     const double upper = model.upperSpeed;
     Customer& c = customer;
 
     const int32_t newLoad = label.load + c.demand;
-    if (static_cast<double>(newLoad) - eps > capacity) return false;
+    if (static_cast<double>(newLoad) - eps > capacity)
+        return false;
     label.load = newLoad;
 
     std::vector<Customer>& path = label.path;
@@ -202,12 +220,14 @@ bool extendLabel(Label& label, Customer customer, const std::vector<double>& pi,
             t = snapTime(t, c, eps);
             c.serviceStart = t;
             c.speed = snapSpeed(std::max(distance / t, lower), lower, upper, eps);
-            if (t == c.readyTime) label.anchorIndex = 0;
+            if (t == c.readyTime)
+                label.anchorIndex = 0;
         }
         path.push_back(std::move(c));
     } else {
         const Customer& p = path.back();
-        if (!graph[p.id][c.id]) return false;
+        if (!graph[p.id][c.id])
+            return false;
         if (lowerSpeedArcs[p.id][c.id]) {
             c.serviceStart = c.readyTime;
             c.speed = lower;
@@ -227,7 +247,8 @@ bool extendLabel(Label& label, Customer customer, const std::vector<double>& pi,
                 c.speed = snapSpeed(v, lower, upper, eps);
                 const bool waits = t == c.readyTime;
                 path.push_back(std::move(c));
-                if (waits) label.anchorIndex = static_cast<int32_t>(path.size()) - 1;
+                if (waits)
+                    label.anchorIndex = static_cast<int32_t>(path.size()) - 1;
             } else {
                 const double start =
                     label.anchorIndex == -1 ? 0.0 : path[label.anchorIndex].serviceStart;

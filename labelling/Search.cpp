@@ -28,17 +28,18 @@ double entryOf(const std::vector<double>& values, int i) {
 // Steps shared by both arc reductions: the dual filter, then the forcing and
 // forbidding constraints of the node. A customer whose pi entry reaches the
 // threshold keeps no arc.
-BitMatrix reduceArcs(const BitMatrix& feasibleArcs, const std::vector<double>& pi,
-                     double fleetDual, int n,
-                     const std::vector<ArcBranchingConstraint>& arcConstraints,
+BitMatrix reduceArcs(const BitMatrix& feasibleArcs, const std::vector<double>& pi, double fleetDual,
+                     int n, const std::vector<ArcBranchingConstraint>& arcConstraints,
                      double threshold) {
-    if (n <= 0) return {};
+    if (n <= 0)
+        return {};
     BitMatrix g(n, std::vector<bool>(n, false));
     for (int j = 0; j < n; ++j) {
         const bool closedJ = entryOf(pi, j) >= threshold;
         for (int k = 0; k < n; ++k) {
             if (closedJ || entryOf(pi, k) >= threshold) {
-                if (k == j && fleetDual > 0.0) g[j][j] = bitOf(feasibleArcs, j, j);
+                if (k == j && fleetDual > 0.0)
+                    g[j][j] = bitOf(feasibleArcs, j, j);
             } else {
                 g[j][k] = bitOf(feasibleArcs, j, k);
             }
@@ -48,7 +49,8 @@ BitMatrix reduceArcs(const BitMatrix& feasibleArcs, const std::vector<double>& p
     for (const ArcBranchingConstraint& con : arcConstraints) {
         const int s = con.getIdStartCustomer();
         const int e = con.getIdEndCustomer();
-        if (!con.isUpper || !validId(s, n) || !validId(e, n)) continue;
+        if (!con.isUpper || !validId(s, n) || !validId(e, n))
+            continue;
         g[s][e] = true;
         for (int l = 0; l < n; ++l) {
             g[l][s] = bitOf(feasibleArcs, l, s);
@@ -59,10 +61,12 @@ BitMatrix reduceArcs(const BitMatrix& feasibleArcs, const std::vector<double>& p
     for (const ArcBranchingConstraint& con : arcConstraints) {
         const int s = con.getIdStartCustomer();
         const int e = con.getIdEndCustomer();
-        if (!validId(s, n) || !validId(e, n)) continue;
+        if (!validId(s, n) || !validId(e, n))
+            continue;
         if (con.isUpper) {
             for (int l = 0; l < n; ++l) {
-                if (l == s || l == e) continue;
+                if (l == s || l == e)
+                    continue;
                 g[s][l] = false;
                 g[l][e] = false;
             }
@@ -74,7 +78,8 @@ BitMatrix reduceArcs(const BitMatrix& feasibleArcs, const std::vector<double>& p
     for (const ArcBranchingConstraint& con : arcConstraints) {
         const int s = con.getIdStartCustomer();
         const int e = con.getIdEndCustomer();
-        if (con.isUpper || !validId(s, n) || !validId(e, n)) continue;
+        if (con.isUpper || !validId(s, n) || !validId(e, n))
+            continue;
         g[s][e] = false;
     }
     return g;
@@ -90,8 +95,10 @@ struct ScoredArc {
 bool scoreBefore(const ScoredArc& x, const ScoredArc& y) {
     const bool xNan = std::isnan(x.score);
     const bool yNan = std::isnan(y.score);
-    if (xNan != yNan) return yNan;
-    if (!xNan && x.score != y.score) return x.score < y.score;
+    if (xNan != yNan)
+        return yNan;
+    if (!xNan && x.score != y.score)
+        return x.score < y.score;
     return x.to < y.to;
 }
 
@@ -143,7 +150,8 @@ BitMatrix buildHeuristicPricingGraph(const BitMatrix& feasibleArcs, const std::v
         ratios.clear();
         double best = 32767.0;
         for (int l = 0; l < n; ++l) {
-            if (l == j || !g[j][l]) continue;
+            if (l == j || !g[j][l])
+                continue;
             // An arc that cannot be measured is the least attractive.
             double ratio = HUGE_VAL;
             if (l < records && static_cast<std::size_t>(l) < from.distances.size()) {
@@ -186,8 +194,10 @@ bool generateRoutes(const PricerState& pricer, const std::vector<double>& pi, do
     const int words = pricer.wordsPerRow;
     const CostModel model = pricer.costModel();
     const double capacity = static_cast<double>(pricer.vehicleCapacity);
-    if (n <= 0) return true;
-    if (static_cast<int>(labelsAtCustomer.size()) < n) labelsAtCustomer.resize(n);
+    if (n <= 0)
+        return true;
+    if (static_cast<int>(labelsAtCustomer.size()) < n)
+        labelsAtCustomer.resize(n);
 
     SearchState state;
     state.model = model;
@@ -198,10 +208,13 @@ bool generateRoutes(const PricerState& pricer, const std::vector<double>& pi, do
     state.routeList = &routeList;
     state.maxRoutesPerCall = pricer.maxRoutesPerCall;
 
+    state.wordsPerLabel = words;
+    state.poolKeys.assign(n, PoolKeys{});
     state.pricingArcWords.assign(n, WordRow(words, 0));
     for (int i = 0; i < n; ++i) {
         for (int j = 0; j < n; ++j) {
-            if (bitOf(graph, i, j)) appendWord(state.pricingArcWords[i], j);
+            if (bitOf(graph, i, j))
+                appendWord(state.pricingArcWords[i], j);
         }
     }
     int32_t nextLabelId = 1;
@@ -211,7 +224,8 @@ bool generateRoutes(const PricerState& pricer, const std::vector<double>& pi, do
     state.forcedStartFlags.assign(n, false);
 
     for (const ArcBranchingConstraint& con : nodeRecord.arcConstraints) {
-        if (!con.isUpper) continue;
+        if (!con.isUpper)
+            continue;
         const int s = con.getIdStartCustomer();
         const int e = con.getIdEndCustomer();
         // No route may start with e, which must follow s.
@@ -219,19 +233,22 @@ bool generateRoutes(const PricerState& pricer, const std::vector<double>& pi, do
             static_cast<std::size_t>(e) < graph[e].size()) {
             graph[e][e] = false;
         }
-        if (validId(s, n)) state.forcedStartFlags[s] = true;
+        if (validId(s, n))
+            state.forcedStartFlags[s] = true;
         state.hasForcedArcs = true;
     }
 
     std::vector<std::vector<int32_t>> runSuccessors(n);
     for (int i = 0; i < n; ++i) {
         for (int j = 0; j < n; ++j) {
-            if (bitOf(graph, i, j)) runSuccessors[i].push_back(j);
+            if (bitOf(graph, i, j))
+                runSuccessors[i].push_back(j);
         }
     }
     std::vector<const Customer*> customerById(n, nullptr);
     for (const Customer& c : pricer.customers) {
-        if (validId(c.id, n)) customerById[c.id] = &c;
+        if (validId(c.id, n))
+            customerById[c.id] = &c;
     }
 
     auto markAlive = [&state](int32_t id) {
@@ -245,16 +262,17 @@ bool generateRoutes(const PricerState& pricer, const std::vector<double>& pi, do
     };
 
     for (const Customer& c : pricer.customers) {
-        if (!validId(c.id, n) || !bitOf(graph, c.id, c.id)) continue;
+        if (!validId(c.id, n) || !bitOf(graph, c.id, c.id))
+            continue;
         std::vector<bool> visited(n, false);
         visited[c.id] = true;
         Label label(nextLabelId, c.id, std::move(visited));
         ++nextLabelId;
         label.visitedWords.assign(words, 0);
         appendWord(label.visitedWords, c.id);
-        extendLabel(label, c, pi, fleetDual, model, pricer.lowerSpeedArcs, graph, farkas,
-                    capacity);
-        if (label.path.empty()) continue;
+        extendLabel(label, c, pi, fleetDual, model, pricer.lowerSpeedArcs, graph, farkas, capacity);
+        if (label.path.empty())
+            continue;
         buildCostCurve(label, model, farkas);
         ++statistics.labelsQueued;
         labelQueue.push_back(label);
@@ -293,7 +311,8 @@ bool generateRoutes(const PricerState& pricer, const std::vector<double>& pi, do
             const int32_t id = nextLabelId;
             ++nextLabelId;
             // The extension's own capacity test, before anything is copied.
-            if (static_cast<double>(parent.load + next.demand) - eps > capacity) continue;
+            if (static_cast<double>(parent.load + next.demand) - eps > capacity)
+                continue;
             resetChild(child, id, u, parent);
             appendWord(child.visitedWords, u);
             if (!extendLabel(child, next, pi, fleetDual, model, pricer.lowerSpeedArcs, graph,
@@ -301,7 +320,8 @@ bool generateRoutes(const PricerState& pricer, const std::vector<double>& pi, do
                 continue;
             }
             buildCostCurve(child, model, farkas);
-            if (checkDominance(child, labelsAtCustomer[u], state)) continue;
+            if (checkDominance(child, labelsAtCustomer[u], state))
+                continue;
             ++statistics.labelsQueued;
             markAlive(id);
             if (pooledAndListed(u)) {
@@ -318,7 +338,8 @@ bool generateRoutes(const PricerState& pricer, const std::vector<double>& pi, do
             }
         }
     }
-    if (!stopped) return finish(true);
+    if (!stopped)
+        return finish(true);
     // Stopped by the clock: the search is only incomplete if a label that
     // could still be extended is left.
     for (const Label& waiting : labelQueue) {

@@ -1,11 +1,36 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "cost/CostModel.h"
 #include "labelling/Label.h"
 
 namespace fleet {
+
+// What the first steps of the cost comparison read from a label's curve.
+struct CurveKey {
+    std::size_t size = 0;
+    double firstTime = 0.0;
+    double lastTime = 0.0;
+    double minTime = 0.0;
+    double firstCost = 0.0;
+    double fuelReducedCost = 0.0;
+    double dualCost = 0.0;
+};
+
+CurveKey curveKeyOf(const Label& label);
+
+// Load, customer set and curve key of every label in one pool, side by side in
+// the pool's order: the dominance scan reads these for every pooled label,
+// most pairs are decided on them, and reading them here does not touch the
+// labels themselves.
+struct PoolKeys {
+    std::vector<int32_t> loads;
+    std::vector<uint64_t> words;  // wordsPerLabel words per label
+    std::vector<CurveKey> curves;
+};
 
 // What the dominance step and the route list of one labelling search share.
 // The search owns it from set-up to its end; the route list is the caller's.
@@ -21,6 +46,8 @@ struct SearchState {
     int maxRoutesPerCall = 1;
     bool hasForcedArcs = false;
     std::vector<bool> forcedStartFlags;  // customers that start a forcing arc at this node
+    int wordsPerLabel = 0;
+    std::vector<PoolKeys> poolKeys;  // per customer; a pool without keys is read directly
 };
 
 }  // namespace fleet

@@ -13,7 +13,8 @@ bool distanceBetween(const std::vector<Customer>& customers, int i, int j, doubl
         return false;
     }
     const DistanceRow& row = customers[i].distances;
-    if (static_cast<std::size_t>(j) >= row.size()) return false;
+    if (static_cast<std::size_t>(j) >= row.size())
+        return false;
     distance = static_cast<double>(row[j]);
     return true;
 }
@@ -22,7 +23,8 @@ bool distanceBetween(const std::vector<Customer>& customers, int i, int j, doubl
 
 BitMatrix buildFeasibleArcs(const std::vector<Customer>& customers, int n, double upperSpeed,
                             double epsilon, Fleet fleet) {
-    if (n <= 0) return {};
+    if (n <= 0)
+        return {};
     BitMatrix arcs(n, std::vector<bool>(n, false));
     for (int i = 0; i < n; ++i) {
         for (int j = 0; j < n; ++j) {
@@ -31,7 +33,8 @@ BitMatrix buildFeasibleArcs(const std::vector<Customer>& customers, int n, doubl
                 continue;
             }
             double distance = 0.0;
-            if (!distanceBetween(customers, i, j, distance)) continue;
+            if (!distanceBetween(customers, i, j, distance))
+                continue;
             const Customer& from = customers[i];
             double arrival;
             if (fleet == Fleet::Road) {
@@ -49,20 +52,23 @@ BitMatrix buildFeasibleArcs(const std::vector<Customer>& customers, int n, doubl
 
 BitMatrix buildLowerSpeedArcs(const std::vector<Customer>& customers, double lowerSpeed, int n,
                               double epsilon) {
-    if (n <= 0) return {};
+    if (n <= 0)
+        return {};
     BitMatrix arcs(n, std::vector<bool>(n, false));
     for (int i = 0; i < n; ++i) {
         for (int j = 0; j < n; ++j) {
             double arrival;
             if (i == j) {
-                if (static_cast<std::size_t>(j) >= customers.size()) continue;
+                if (static_cast<std::size_t>(j) >= customers.size())
+                    continue;
                 arrival = static_cast<double>(customers[j].distanceFromDepot) / lowerSpeed;
             } else {
                 double distance = 0.0;
-                if (!distanceBetween(customers, i, j, distance)) continue;
+                if (!distanceBetween(customers, i, j, distance))
+                    continue;
                 const Customer& from = customers[i];
-                arrival = (static_cast<double>(from.serviceTime) + from.dueTime) +
-                          distance / lowerSpeed;
+                arrival =
+                    (static_cast<double>(from.serviceTime) + from.dueTime) + distance / lowerSpeed;
             }
             arrival = arrival - epsilon;
             arcs[i][j] = !(customers[j].readyTime < arrival);

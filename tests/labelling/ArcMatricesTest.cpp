@@ -70,7 +70,8 @@ TEST(LowerSpeedArcs, LatestDepartureAtLowerSpeedStillWaits) {
         {"opens before the arrival", 145.0 - 2 * kEps, false},
     };
     for (const Case& c : cases) {
-        const auto arcs = buildLowerSpeedArcs(pair(0.0, 100.0, 20, c.readyB, 1000.0), 10.0, 2, kEps);
+        const auto arcs =
+            buildLowerSpeedArcs(pair(0.0, 100.0, 20, c.readyB, 1000.0), 10.0, 2, kEps);
         EXPECT_EQ(arcs[0][1], c.expected) << c.name;
     }
 }
@@ -105,7 +106,8 @@ TEST(ArcMatrices, EmptyAndShortInstancesAreSafe) {
     EXPECT_FALSE(feasible[1][0]);
     EXPECT_FALSE(feasible[0][2]);
     EXPECT_FALSE(feasible[2][0]);
-    for (int i = 0; i < 3; ++i) EXPECT_TRUE(feasible[i][i]);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(feasible[i][i]);
     EXPECT_TRUE(waiting[0][0]);
     EXPECT_FALSE(waiting[1][0]);
     EXPECT_FALSE(waiting[2][2]);

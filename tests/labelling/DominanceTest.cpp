@@ -53,13 +53,14 @@ Label curved(int32_t id, double shift = 0.0) {
     extendLabel(l, makeCustomer(0, 0.0, 2000.0, 10, 0, {0, 1, 1}, 10000, 10000), pi, 0.0, model,
                 none, all, false, 100.0);
     buildCostCurve(l, model, false);
-    for (double& c : l.curveCosts) c -= shift;
+    for (double& c : l.curveCosts)
+        c -= shift;
     l.fuelReducedCost -= shift;
     return l;
 }
 
 class Dominance : public ::testing::Test {
-protected:
+  protected:
     bool dom(const Label& a, const Label& b, bool farkas = false, bool isRoot = true,
              bool heuristic = false) {
         return dominates(a, b, model, feasible, pricing, farkas, isRoot, heuristic);
@@ -95,7 +96,7 @@ TEST_F(Dominance, FarkasComparesDualCostAndTimeWithEquality) {
         double dualA, timeA;
         bool expected;
     } cases[] = {
-        {-5.0, 100.0, true}, {-4.0, 100.0, true},   // equal values dominate
+        {-5.0, 100.0, true},  {-4.0, 100.0, true},  // equal values dominate
         {-3.0, 100.0, false}, {-4.0, 101.0, false}, {-9.0, 90.0, true},
     };
     const Label b = point(2, 100.0, -4.0);
@@ -162,7 +163,8 @@ TEST_F(Dominance, SeaCurvesOfSeveralBreakpoints) {
     Label a = b;
     a.labelId = 1;
     EXPECT_FALSE(dom(a, b));
-    for (double& c : a.curveCosts) c -= 0.5;
+    for (double& c : a.curveCosts)
+        c -= 0.5;
     a.fuelReducedCost -= 0.5;
     EXPECT_TRUE(dom(a, b));
     EXPECT_FALSE(dom(b, a));
@@ -170,7 +172,7 @@ TEST_F(Dominance, SeaCurvesOfSeveralBreakpoints) {
 
 // The search's side of dominance: pool, alive flags and route list.
 class Pool : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         state.model = roadCostModel();
         state.feasibleArcWords = &words;
@@ -183,7 +185,8 @@ protected:
     }
     std::vector<int32_t> ids(const std::vector<Label>& labels) {
         std::vector<int32_t> v;
-        for (const Label& l : labels) v.push_back(l.labelId);
+        for (const Label& l : labels)
+            v.push_back(l.labelId);
         return v;
     }
     Label route(int32_t id, double reducedCost) {

@@ -16,13 +16,14 @@ using testing::makeCustomer;
 
 // Schedules below are checked by hand with lower speed 10 and upper speed 30.
 class Extension : public ::testing::Test {
-protected:
+  protected:
     bool extend(Label& label, const Customer& c, double capacity = 1e9) {
         return extendLabel(label, c, pi, 0.0, model, waits, graph, false, capacity);
     }
     std::vector<double> speeds(const Label& label) {
         std::vector<double> v;
-        for (const Customer& c : label.path) v.push_back(c.speed);
+        for (const Customer& c : label.path)
+            v.push_back(c.speed);
         return v;
     }
 
@@ -91,8 +92,7 @@ TEST_F(Extension, LaterCustomerOnADirectOrWaitingArc) {
         Label l{1, 0, std::vector<bool>(4, false)};
         ASSERT_TRUE(extend(l, a));
         waits[0][1] = c.waitingArc;
-        ASSERT_TRUE(extend(l, makeCustomer(1, c.ready, 200.0, 1, 0, {500, 0, 0}, 0, 0)))
-            << c.name;
+        ASSERT_TRUE(extend(l, makeCustomer(1, c.ready, 200.0, 1, 0, {500, 0, 0}, 0, 0))) << c.name;
         EXPECT_EQ(l.path[1].serviceStart, c.start) << c.name;
         EXPECT_EQ(l.path[1].speed, 10.0) << c.name;
         EXPECT_EQ(l.anchorIndex, c.anchor) << c.name;

@@ -26,9 +26,7 @@ inline Customer makeCustomer(int32_t id, double readyTime, double dueTime, int32
     return c;
 }
 
-inline BitMatrix fullMatrix(int n, bool value) {
-    return BitMatrix(n, std::vector<bool>(n, value));
-}
+inline BitMatrix fullMatrix(int n, bool value) { return BitMatrix(n, std::vector<bool>(n, value)); }
 
 // Round speeds keep hand-checked schedules exact: lower 10, upper 30.
 inline CostModel handModel() {
@@ -40,7 +38,8 @@ inline CostModel handModel() {
 
 inline std::vector<int32_t> pathIds(const Label& label) {
     std::vector<int32_t> ids;
-    for (const Customer& c : label.path) ids.push_back(c.id);
+    for (const Customer& c : label.path)
+        ids.push_back(c.id);
     return ids;
 }
 

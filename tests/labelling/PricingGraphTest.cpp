@@ -13,7 +13,8 @@ constexpr double kEps = 1e-5;
 
 std::vector<std::vector<int>> asInts(const BitMatrix& m) {
     std::vector<std::vector<int>> rows;
-    for (const auto& row : m) rows.emplace_back(row.begin(), row.end());
+    for (const auto& row : m)
+        rows.emplace_back(row.begin(), row.end());
     return rows;
 }
 
@@ -38,8 +39,7 @@ TEST(PricingGraph, ThresholdOfEachProgram) {
     EXPECT_FALSE(buildPricingGraph(feasible, nearZero, 0.0, 2, {}, kEps, Fleet::Road)[0][1]);
     EXPECT_TRUE(buildPricingGraph(feasible, nearZero, 0.0, 2, {}, kEps, Fleet::Sea)[0][1]);
     EXPECT_FALSE(buildPricingGraph(feasible, {-1.0, 0.0}, 0.0, 2, {}, kEps, Fleet::Sea)[0][1]);
-    EXPECT_FALSE(buildHeuristicPricingGraph(feasible, nearZero, 0.0, 2, {}, kEps, 0.6,
-                                            {})[0][1]);
+    EXPECT_FALSE(buildHeuristicPricingGraph(feasible, nearZero, 0.0, 2, {}, kEps, 0.6, {})[0][1]);
 }
 
 TEST(PricingGraph, ForcingAndForbiddingConstraints) {
@@ -54,11 +54,10 @@ TEST(PricingGraph, ForcingAndForbiddingConstraints) {
     // Row 1: only to 3 (and its diagonal). Column 3: only from 1; 3 itself gets
     // its arcs out back from the feasible set, except back to 1. Into 1 as
     // feasible (4 -> 1 is not).
-    EXPECT_EQ(asInts(g), (Rows{{1, 1, 0, 0, 1},
-                               {0, 1, 0, 1, 0},
-                               {1, 1, 1, 0, 1},
-                               {1, 0, 1, 1, 1},
-                               {1, 0, 1, 0, 1}}));
+    EXPECT_EQ(
+        asInts(g),
+        (Rows{
+            {1, 1, 0, 0, 1}, {0, 1, 0, 1, 0}, {1, 1, 1, 0, 1}, {1, 0, 1, 1, 1}, {1, 0, 1, 0, 1}}));
 }
 
 TEST(PricingGraph, HeuristicKeepsAShareOfEachCustomersBestArcs) {
@@ -73,16 +72,20 @@ TEST(PricingGraph, HeuristicKeepsAShareOfEachCustomersBestArcs) {
     }
     const BitMatrix feasible = fullMatrix(n, true);
     const BitMatrix g = buildHeuristicPricingGraph(feasible, pi, 0.0, n, {}, kEps, 0.6, customers);
-    for (int l = 1; l < n; ++l) EXPECT_EQ(g[0][l], l > 4) << l;
-    for (int k = 0; k < n; ++k) EXPECT_TRUE(g[k][k]) << k;  // diagonal untouched
+    for (int l = 1; l < n; ++l)
+        EXPECT_EQ(g[0][l], l > 4) << l;
+    for (int k = 0; k < n; ++k)
+        EXPECT_TRUE(g[k][k]) << k;  // diagonal untouched
 
     // Few candidates: trunc(0.4 c) arcs go, none for one or two, one of three.
     for (int candidates : {1, 2, 3}) {
         BitMatrix few = fullMatrix(n, false);
-        for (int l = 1; l <= candidates; ++l) few[0][l] = true;
+        for (int l = 1; l <= candidates; ++l)
+            few[0][l] = true;
         const BitMatrix h = buildHeuristicPricingGraph(few, pi, 0.0, n, {}, kEps, 0.6, customers);
         int kept = 0;
-        for (int l = 1; l < n; ++l) kept += h[0][l];
+        for (int l = 1; l < n; ++l)
+            kept += h[0][l];
         EXPECT_EQ(kept, candidates == 3 ? 2 : candidates);
         if (candidates == 3) {
             EXPECT_FALSE(h[0][1]);

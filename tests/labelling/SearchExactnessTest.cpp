@@ -23,8 +23,8 @@
 namespace fleet {
 namespace {
 
-using testing::PricerFixture;
 using testing::pathIds;
+using testing::PricerFixture;
 using testing::readGenerated;
 
 using Ids = std::vector<int32_t>;
@@ -46,17 +46,19 @@ struct Call {
 
 // Extends labels as the search does: the child copies load, anchor and path.
 class Pricing {
-public:
+  public:
     Pricing(const PricerState& p, const Call& call, const BitMatrix& graph)
         : p_(p), call_(call), graph_(graph), model_(p.costModel()) {}
 
     bool extend(const Label& parent, int32_t u, Label& child) const {
-        child = Label(0, u, parent.visited.empty() ? std::vector<bool>(p_.numCustomers, false)
-                                                   : parent.visited);
+        child = Label(
+            0, u,
+            parent.visited.empty() ? std::vector<bool>(p_.numCustomers, false) : parent.visited);
         child.visited[u] = true;
         child.visitedWords.assign(p_.wordsPerRow, 0);
         for (int v = 0; v < p_.numCustomers; ++v) {
-            if (child.visited[v]) child.visitedWords[v / 64] |= uint64_t{1} << (v % 64);
+            if (child.visited[v])
+                child.visitedWords[v / 64] |= uint64_t{1} << (v % 64);
         }
         child.load = parent.load;
         child.anchorIndex = parent.anchorIndex;
@@ -74,7 +76,8 @@ public:
         Label current;
         for (int32_t u : ids) {
             Label next;
-            if (!extend(current, u, next)) return false;
+            if (!extend(current, u, next))
+                return false;
             current = std::move(next);
         }
         out = std::move(current);
@@ -92,23 +95,28 @@ Enumeration enumerateAll(const Pricing& pricing, const std::vector<bool>& forced
     const BitMatrix& graph = pricing.graph_;
     Enumeration found;
     auto grow = [&](auto& self, const Label& l) -> void {
-        if (!forcedStart[l.lastCustomer]) found[pathIds(l)] = {l.reducedCost, l.routeCost};
+        if (!forcedStart[l.lastCustomer])
+            found[pathIds(l)] = {l.reducedCost, l.routeCost};
         for (int u = 0; u < p.numCustomers; ++u) {
-            if (l.visited[u] || !graph[l.lastCustomer][u]) continue;
+            if (l.visited[u] || !graph[l.lastCustomer][u])
+                continue;
             Label next;
-            if (pricing.extend(l, u, next)) self(self, next);
+            if (pricing.extend(l, u, next))
+                self(self, next);
         }
     };
     for (int c = 0; c < p.numCustomers; ++c) {
         Label first;
-        if (graph[c][c] && pricing.extend(Label(), c, first)) grow(grow, first);
+        if (graph[c][c] && pricing.extend(Label(), c, first))
+            grow(grow, first);
     }
     return found;
 }
 
 std::string describe(const Ids& ids) {
     std::ostringstream out;
-    for (int32_t id : ids) out << id << " ";
+    for (int32_t id : ids)
+        out << id << " ";
     return out.str();
 }
 
@@ -139,7 +147,8 @@ struct Best {
 Best bestOf(const Enumeration& all, double epsilon) {
     Best best{-epsilon, {}};
     for (const auto& [ids, priced] : all) {
-        if (priced.reducedCost < best.reducedCost) best = {priced.reducedCost, ids};
+        if (priced.reducedCost < best.reducedCost)
+            best = {priced.reducedCost, ids};
     }
     return best;
 }
@@ -148,8 +157,10 @@ Best bestOf(const Enumeration& all, double epsilon) {
 // decides: dominance compares curves without a tolerance, so of two labels
 // with equal curves either may survive.
 bool findsBest(const RouteList& routes, const Best& best) {
-    if (best.ids.empty()) return routes.empty();
-    if (routes.empty()) return false;
+    if (best.ids.empty())
+        return routes.empty();
+    if (routes.empty())
+        return false;
     const double tolerance = 1e-9 * std::max(1.0, std::abs(best.reducedCost));
     return routes.front().reducedCost - best.reducedCost <= tolerance;
 }
@@ -168,7 +179,8 @@ std::string describe(const RouteList& routes, const Best& best) {
 
 double pathLength(const Label& l) {
     double d = l.path.front().distanceFromDepot;
-    for (std::size_t k = 1; k < l.path.size(); ++k) d += l.path[k - 1].distances[l.path[k].id];
+    for (std::size_t k = 1; k < l.path.size(); ++k)
+        d += l.path[k - 1].distances[l.path[k].id];
     return d;
 }
 
@@ -189,19 +201,24 @@ struct LoadReversal {
 bool reversedByLoad(const Pricing& pricing, const WordRows& pricingWords, const Ids& returned,
                     const Ids& best, LoadReversal& out) {
     const PricerState& p = pricing.p_;
-    if (p.fleet != Fleet::Road) return false;
+    if (p.fleet != Fleet::Road)
+        return false;
     for (std::size_t k = 0; k + 1 < best.size(); ++k) {
         const auto at = std::find(returned.begin(), returned.end(), best[k]);
-        if (at == returned.end()) continue;
+        if (at == returned.end())
+            continue;
         const Ids tail(best.begin() + static_cast<std::ptrdiff_t>(k) + 1, best.end());
-        if (!std::equal(at + 1, returned.end(), tail.begin(), tail.end())) continue;
+        if (!std::equal(at + 1, returned.end(), tail.begin(), tail.end()))
+            continue;
         const Ids prefixA(returned.begin(), at + 1);
         const Ids prefixB(best.begin(), best.begin() + static_cast<std::ptrdiff_t>(k) + 1);
         Label a, b;
-        if (!pricing.label(prefixA, a) || !pricing.label(prefixB, b)) continue;
+        if (!pricing.label(prefixA, a) || !pricing.label(prefixB, b))
+            continue;
         const auto& call = pricing.call_;
         int32_t added = 0;
-        for (int32_t u : tail) added += p.customers[u].demand;
+        for (int32_t u : tail)
+            added += p.customers[u].demand;
         if (dominates(a, b, pricing.model_, p.feasibleArcWords, pricingWords, call.farkas,
                       call.isRoot, call.heuristic) &&
             pathLength(a) > pathLength(b) && added > 0) {
@@ -216,7 +233,8 @@ WordRows wordsOf(const BitMatrix& g) {
     WordRows words(g.size(), WordRow(wordsForCustomers(static_cast<int>(g.size())), 0));
     for (std::size_t i = 0; i < g.size(); ++i) {
         for (std::size_t j = 0; j < g[i].size(); ++j) {
-            if (g[i][j]) words[i][j / 64] |= uint64_t{1} << (j % 64);
+            if (g[i][j])
+                words[i][j / 64] |= uint64_t{1} << (j % 64);
         }
     }
     return words;
@@ -235,15 +253,15 @@ void compare(const PricerState& p, const Call& call, Tally& tally, const std::st
     const BitMatrix graph =
         call.heuristic
             ? buildHeuristicPricingGraph(p.feasibleArcs, call.pi, call.fleetDual, n,
-                                         call.constraints, p.epsilon, p.reductionShare,
-                                         p.customers)
+                                         call.constraints, p.epsilon, p.reductionShare, p.customers)
             : buildPricingGraph(p.feasibleArcs, call.pi, call.fleetDual, n, call.constraints,
                                 p.epsilon, p.fleet);
     SearchResult result = search(p, call, graph, call.isRoot, call.heuristic);
 
     std::vector<bool> forcedStart(n, false);
     for (const auto& con : call.constraints) {
-        if (con.isUpper) forcedStart[con.idStartCustomer] = true;
+        if (con.isUpper)
+            forcedStart[con.idStartCustomer] = true;
     }
     const Pricing pricing(p, call, result.graph);
     const Enumeration all = enumerateAll(pricing, forcedStart);
@@ -261,7 +279,8 @@ void compare(const PricerState& p, const Call& call, Tally& tally, const std::st
     }
     const Best best = bestOf(all, p.epsilon);
     tally.improving += !best.ids.empty();
-    if (findsBest(result.routes, best)) return;
+    if (findsBest(result.routes, best))
+        return;
 
     bool heuristic = call.heuristic;
     if (heuristic) {
@@ -271,7 +290,8 @@ void compare(const PricerState& p, const Call& call, Tally& tally, const std::st
         // the best. Judged by the unreduced arc set, the same graph gives it.
         ++tally.heuristicMisses;
         result = search(p, call, graph, false, false);
-        if (findsBest(result.routes, best)) return;
+        if (findsBest(result.routes, best))
+            return;
     }
     LoadReversal reversal;
     Call asSearched = call;
@@ -279,8 +299,8 @@ void compare(const PricerState& p, const Call& call, Tally& tally, const std::st
     asSearched.heuristic = false;
     const Pricing repriced(p, asSearched, result.graph);
     if (!result.routes.empty() &&
-        reversedByLoad(repriced, wordsOf(result.graph), pathIds(result.routes.front()),
-                       best.ids, reversal)) {
+        reversedByLoad(repriced, wordsOf(result.graph), pathIds(result.routes.front()), best.ids,
+                       reversal)) {
         ++tally.loadReversals;
         return;
     }
@@ -314,7 +334,8 @@ Call randomCall(std::mt19937& rng, const PricerState& p, double dualScale) {
     Call call;
     const int n = p.numCustomers;
     call.pi.resize(n);
-    for (double& d : call.pi) d = uniform(rng) < 0.15 ? 0.0 : -dualScale * uniform(rng);
+    for (double& d : call.pi)
+        d = uniform(rng) < 0.15 ? 0.0 : -dualScale * uniform(rng);
     call.fleetDual = dualScale * (uniform(rng) - 0.6);
     call.farkas = uniform(rng) < 0.2;
     call.isRoot = uniform(rng) < 0.6;
@@ -325,12 +346,14 @@ Call randomCall(std::mt19937& rng, const PricerState& p, double dualScale) {
         for (int tries = 0; tries < 20; ++tries) {
             const int s = static_cast<int>(uniform(rng) * n);
             const int e = static_cast<int>(uniform(rng) * n);
-            if (s == e || !p.feasibleArcs[s][e]) continue;
-            const bool forcing = call.constraints.empty() ||
-                                 (call.constraints.front().idEndCustomer != s &&
-                                  uniform(rng) < 0.5);
+            if (s == e || !p.feasibleArcs[s][e])
+                continue;
+            const bool forcing =
+                call.constraints.empty() ||
+                (call.constraints.front().idEndCustomer != s && uniform(rng) < 0.5);
             call.constraints.push_back({s, e, forcing, nullptr});
-            if (call.constraints.size() == 2) break;
+            if (call.constraints.size() == 2)
+                break;
         }
     }
     return call;
@@ -342,8 +365,7 @@ Tally runTable(const Table& t) {
     for (int k = 0; k < t.cases; ++k) {
         const uint32_t seed = t.firstSeed + static_cast<uint32_t>(k);
         const int customers =
-            t.minCustomers +
-            static_cast<int>(uniform(rng) * (t.maxCustomers - t.minCustomers + 1));
+            t.minCustomers + static_cast<int>(uniform(rng) * (t.maxCustomers - t.minCustomers + 1));
         const GeneratorOptions o = smallInstance(rng, t, customers, seed);
         const InstanceData data = readGenerated(generateInstance(o), t.fleet);
         PricerFixture fixture(data, t.fleet);
@@ -358,10 +380,10 @@ Tally runTable(const Table& t) {
             compare(*fixture.pricer, call, tally, where.str());
         }
     }
-    std::printf("calls %d, with improving routes %d, heuristic misses %d, load reversals %d, "
-                "paths %zu\n",
-                tally.calls, tally.improving, tally.heuristicMisses, tally.loadReversals,
-                tally.paths);
+    std::printf(
+        "calls %d, with improving routes %d, heuristic misses %d, load reversals %d, "
+        "paths %zu\n",
+        tally.calls, tally.improving, tally.heuristicMisses, tally.loadReversals, tally.paths);
     return tally;
 }
 
@@ -391,8 +413,8 @@ TEST(SearchExactness, RoadDominanceIgnoresTheLoadAddedLater) {
     PricerFixture fixture(readGenerated(generateInstance(o), Fleet::Road), Fleet::Road);
     const PricerState& p = *fixture.pricer;
     Call call;
-    call.pi = {-274.65923158451915, -152.6664400473237, -324.07496906816959, -255.57854790240526,
-               -200.78945020213723, -10.682790260761976, -171.7659424059093, 0.0};
+    call.pi = {-274.65923158451915, -152.6664400473237,  -324.07496906816959, -255.57854790240526,
+               -200.78945020213723, -10.682790260761976, -171.7659424059093,  0.0};
     call.fleetDual = 121.68529167771341;
     const BitMatrix graph =
         buildPricingGraph(p.feasibleArcs, call.pi, call.fleetDual, 8, {}, p.epsilon, p.fleet);
@@ -410,13 +432,12 @@ TEST(SearchExactness, RoadDominanceIgnoresTheLoadAddedLater) {
                                best.ids, reversal));
     EXPECT_EQ(pathIds(reversal.dominating), (Ids{6, 3, 2}));
     EXPECT_EQ(reversal.addedLoad, 1289);
-    const double advantage = reversal.dominated.fuelReducedCost -
-                             reversal.dominating.fuelReducedCost;
+    const double advantage =
+        reversal.dominated.fuelReducedCost - reversal.dominating.fuelReducedCost;
     const double extraFuel = 1.4 * 8.40323178e-9 * reversal.addedLoad *
                              (pathLength(reversal.dominating) - pathLength(reversal.dominated));
     // Each arc is rounded down to 1e-5 on its own: a few units of 1e-5 apart.
-    EXPECT_NEAR(result.routes.front().reducedCost - best.reducedCost, extraFuel - advantage,
-                1e-4);
+    EXPECT_NEAR(result.routes.front().reducedCost - best.reducedCost, extraFuel - advantage, 1e-4);
 }
 
 }  // namespace

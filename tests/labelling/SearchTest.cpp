@@ -9,8 +9,8 @@
 namespace fleet {
 namespace {
 
-using testing::PricerFixture;
 using testing::pathIds;
+using testing::PricerFixture;
 using testing::readGenerated;
 
 InstanceData roadInstance(int customers, uint32_t seed = 7) {
@@ -26,8 +26,8 @@ struct Search {
 
     bool run(const std::vector<double>& pi, double fleetDual, bool farkas = false) {
         const PricerState& p = *fixture.pricer;
-        graph = buildPricingGraph(p.feasibleArcs, pi, fleetDual, n, node.arcConstraints,
-                                  p.epsilon, p.fleet);
+        graph = buildPricingGraph(p.feasibleArcs, pi, fleetDual, n, node.arcConstraints, p.epsilon,
+                                  p.fleet);
         LabelPools pools(n);
         routes.clear();
         return generateRoutes(p, pi, fleetDual, pools, graph, node, farkas, routes, true, false);
@@ -133,7 +133,8 @@ TEST(GenerateRoutes, FarkasRoutesAreRankedByDualCost) {
     std::vector<double> pi = {-1.0, -2.0, -3.0, -4.0, -5.0, -6.0};
     ASSERT_TRUE(s.run(pi, -0.5, true));
     ASSERT_FALSE(s.routes.empty());
-    for (const Label& r : s.routes) EXPECT_EQ(r.reducedCost, r.dualCost);
+    for (const Label& r : s.routes)
+        EXPECT_EQ(r.reducedCost, r.dualCost);
 }
 
 TEST(GenerateRoutes, PassedTimeLimitStopsOnlyAtTheLabelCheck) {
@@ -143,6 +144,29 @@ TEST(GenerateRoutes, PassedTimeLimitStopsOnlyAtTheLabelCheck) {
     EXPECT_TRUE(small.run(std::vector<double>(6, -300.0), 0.0));
     EXPECT_FALSE(small.routes.empty());
 
+    // Windows that never close and a ring where each customer leads to the next
+    // two: the customer sets differ, few labels dominate each other, and each
+    // expansion hands out at most two numbers, so the count lands on 100000.
+    GeneratorOptions o;
+    o.seed = 2;
+    o.customers = 18;
+    o.capacity = 1000000;
+    o.horizon = 2000000;
+    o.minWidth = 1900000;
+    o.maxWidth = 2000000;
+    Search large(readGenerated(generateInstance(o), Fleet::Road), -1.0);
+    BitMatrix ring(18, std::vector<bool>(18, false));
+    for (int i = 0; i < 18; ++i) {
+        ring[i][i] = ring[i][(i + 1) % 18] = ring[i][(i + 2) % 18] = true;
+    }
+    const std::vector<double> pi(18, -300.0);
+    const NodeBranchingRecord below{2, {}};
+    LabelPools pools(18);
+    SearchStatistics stats;
+    EXPECT_FALSE(generateRoutes(*large.fixture.pricer, pi, 0.0, pools, ring, below, false,
+                                large.routes, false, false, stats));
+    EXPECT_EQ(stats.labelsCreated, 99999);  // stopped at the first check that came due
+    EXPECT_FALSE(large.routes.empty());     // what was found stays
 }
 
 }  // namespace
