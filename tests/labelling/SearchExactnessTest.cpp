@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -33,7 +34,6 @@ struct Priced {
     double reducedCost;
     double routeCost;
 };
-using Enumeration = std::map<Ids, Priced>;
 
 struct Call {
     std::vector<double> pi;
@@ -50,19 +50,24 @@ class Pricing {
     Pricing(const PricerState& p, const Call& call, const BitMatrix& graph)
         : p_(p), call_(call), graph_(graph), model_(p.costModel()) {}
 
+    // Writes into `child`, reusing its buffers: the enumeration makes millions.
     bool extend(const Label& parent, int32_t u, Label& child) const {
-        child = Label(
-            0, u,
-            parent.visited.empty() ? std::vector<bool>(p_.numCustomers, false) : parent.visited);
+        child.labelId = 0;
+        child.lastCustomer = u;
+        child.visited = parent.visited;
+        child.visited.resize(p_.numCustomers, false);
         child.visited[u] = true;
-        child.visitedWords.assign(p_.wordsPerRow, 0);
-        for (int v = 0; v < p_.numCustomers; ++v) {
-            if (child.visited[v])
-                child.visitedWords[v / 64] |= uint64_t{1} << (v % 64);
-        }
+        child.visitedWords = parent.visitedWords;
+        child.visitedWords.resize(p_.wordsPerRow, 0);
+        child.visitedWords[u / 64] |= uint64_t{1} << (u % 64);
+        child.path = parent.path;
+        child.fuelReducedCost = child.dualCost = child.routeCost = child.reducedCost = 0.0;
+        child.curveSpeeds.clear();
+        child.curveTimes.clear();
+        child.curveDistances.clear();
+        child.curveCosts.clear();
         child.load = parent.load;
         child.anchorIndex = parent.anchorIndex;
-        child.path = parent.path;
         if (!extendLabel(child, p_.customers[u], call_.pi, call_.fleetDual, model_,
                          p_.lowerSpeedArcs, graph_, call_.farkas,
                          static_cast<double>(p_.vehicleCapacity))) {
@@ -90,27 +95,53 @@ class Pricing {
     CostModel model_;
 };
 
-Enumeration enumerateAll(const Pricing& pricing, const std::vector<bool>& forcedStart) {
+struct Best {
+    double reducedCost;
+    Ids ids;  // empty when no route is below -epsilon
+};
+
+// Every elementary path that the extension accepts on the graph: the best
+// route among them, and the prices of the sequences asked for.
+struct Enumerated {
+    Best best;
+    std::map<Ids, Priced> asked;
+    std::size_t paths = 0;
+};
+
+Enumerated enumerateAll(const Pricing& pricing, const std::vector<bool>& forcedStart,
+                        const std::set<Ids>& asked = {}) {
     const PricerState& p = pricing.p_;
     const BitMatrix& graph = pricing.graph_;
-    Enumeration found;
-    auto grow = [&](auto& self, const Label& l) -> void {
-        if (!forcedStart[l.lastCustomer])
-            found[pathIds(l)] = {l.reducedCost, l.routeCost};
+    Enumerated out{{-p.epsilon, {}}, {}, 0};
+    std::vector<Label> depth(p.numCustomers + 1);  // the labels of the current path
+    Ids ids;
+    auto grow = [&](auto& self, std::size_t d) -> void {
+        const Label& l = depth[d];
+        ++out.paths;
+        if (!forcedStart[l.lastCustomer]) {
+            if (l.reducedCost < out.best.reducedCost)
+                out.best = {l.reducedCost, ids};
+            if (asked.count(ids) != 0)
+                out.asked[ids] = {l.reducedCost, l.routeCost};
+        }
         for (int u = 0; u < p.numCustomers; ++u) {
             if (l.visited[u] || !graph[l.lastCustomer][u])
                 continue;
-            Label next;
-            if (pricing.extend(l, u, next))
-                self(self, next);
+            if (!pricing.extend(l, u, depth[d + 1]))
+                continue;
+            ids.push_back(u);
+            self(self, d + 1);
+            ids.pop_back();
         }
     };
+    const Label none;
     for (int c = 0; c < p.numCustomers; ++c) {
-        Label first;
-        if (graph[c][c] && pricing.extend(Label(), c, first))
-            grow(grow, first);
+        if (!graph[c][c] || !pricing.extend(none, c, depth[1]))
+            continue;
+        ids.assign(1, c);
+        grow(grow, 1);
     }
-    return found;
+    return out;
 }
 
 std::string describe(const Ids& ids) {
@@ -137,20 +168,6 @@ SearchResult search(const PricerState& p, const Call& call, BitMatrix graph, boo
                                r.routes, isRoot, heuristic));
     r.graph = std::move(graph);
     return r;
-}
-
-struct Best {
-    double reducedCost;
-    Ids ids;  // empty when no route is below -epsilon
-};
-
-Best bestOf(const Enumeration& all, double epsilon) {
-    Best best{-epsilon, {}};
-    for (const auto& [ids, priced] : all) {
-        if (priced.reducedCost < best.reducedCost)
-            best = {priced.reducedCost, ids};
-    }
-    return best;
 }
 
 // Two routes whose costs differ in the last bits are a tie that rounding
@@ -264,20 +281,23 @@ void compare(const PricerState& p, const Call& call, Tally& tally, const std::st
             forcedStart[con.idStartCustomer] = true;
     }
     const Pricing pricing(p, call, result.graph);
-    const Enumeration all = enumerateAll(pricing, forcedStart);
+    std::set<Ids> returned;
+    for (const Label& r : result.routes)
+        returned.insert(pathIds(r));
+    const Enumerated all = enumerateAll(pricing, forcedStart, returned);
     ++tally.calls;
-    tally.paths += all.size();
+    tally.paths += all.paths;
 
     for (const Label& r : result.routes) {
-        const auto at = all.find(pathIds(r));
-        if (at == all.end()) {
+        const auto at = all.asked.find(pathIds(r));
+        if (at == all.asked.end()) {
             ADD_FAILURE() << where << ": route not enumerated: " << describe(pathIds(r));
             continue;
         }
         EXPECT_EQ(at->second.reducedCost, r.reducedCost) << where << describe(pathIds(r));
         EXPECT_EQ(at->second.routeCost, r.routeCost) << where << describe(pathIds(r));
     }
-    const Best best = bestOf(all, p.epsilon);
+    const Best& best = all.best;
     tally.improving += !best.ids.empty();
     if (findsBest(result.routes, best))
         return;
@@ -420,7 +440,7 @@ TEST(SearchExactness, RoadDominanceIgnoresTheLoadAddedLater) {
         buildPricingGraph(p.feasibleArcs, call.pi, call.fleetDual, 8, {}, p.epsilon, p.fleet);
     const SearchResult result = search(p, call, graph, true, false);
     const Pricing pricing(p, call, result.graph);
-    const Best best = bestOf(enumerateAll(pricing, std::vector<bool>(8, false)), p.epsilon);
+    const Best best = enumerateAll(pricing, std::vector<bool>(8, false)).best;
 
     ASSERT_FALSE(result.routes.empty());
     EXPECT_EQ(best.ids, (Ids{3, 6, 2, 1, 0, 4}));
