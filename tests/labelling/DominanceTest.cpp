@@ -226,6 +226,19 @@ TEST_F(Pool, DominatedPooledLabelsLeavePoolListAndAliveSet) {
     EXPECT_EQ(state.aliveFlags[3], 0);
 }
 
+TEST_F(Pool, OpenCustomersAreJudgedByTheSearchGraphInTheHeuristicSearch) {
+    // The pooled label has visited customer 1, which the search's graph does
+    // not lead to from customer 0, but the unreduced arc set does.
+    state.pricingArcWords[0][0] = 0b101;
+    const Label pooled = point(1, 100.0, -50.0, 10, {0, 1});
+    for (bool heuristic : {false, true}) {
+        state.isRoot = false;
+        state.heuristic = heuristic;
+        std::vector<Label> pool = {pooled};
+        EXPECT_EQ(checkDominance(point(2, 200.0, 0.0, 10, {0}), pool, state), heuristic);
+    }
+}
+
 TEST_F(Pool, ForcedStartPoolIsNotTested) {
     state.hasForcedArcs = true;
     state.forcedStartFlags[0] = true;

@@ -174,6 +174,8 @@ TEST_F(Extension, RetimeSegmentFromAnAnchor) {
     std::vector<Customer> path = {makeCustomer(0, 100.0, 100.0, 1, 20, {0, 400, 0}, 0, 0),
                                   makeCustomer(1, 0.0, 500.0, 1, 0, {0, 0, 600}, 0, 0),
                                   makeCustomer(2, 0.0, 200.0, 1, 0, {0, 0, 0}, 0, 0)};
+    // c's window is narrower than the tolerance: the due time wins the snap.
+    path[2].readyTime = 200.0 - 0.5e-5;
     path[0].serviceStart = 100.0;
     label.anchorIndex = 0;
     ASSERT_TRUE(retimeSegment(100.0, 200.0, 0, 2, path, 10.0, 30.0, label, 1e-5));

@@ -61,6 +61,34 @@ TEST(GenerateRoutes, RoutesAreNegativeSortedAndAtMostTheCap) {
     }
 }
 
+TEST(GenerateRoutes, LabelsAreNumberedInSearchOrder) {
+    // Three customers, every arc open, duals that make every route pay. Labels
+    // are expanded first in, first out and successors taken in ascending id,
+    // so the numbers follow the order below. No label of one or two customers
+    // can dominate another (each has visited a customer still open to the
+    // other), so every one of them is expanded and numbered.
+    Search s(roadInstance(3));
+    for (const auto& row : s.fixture.pricer->feasibleArcs) {
+        ASSERT_TRUE(std::all_of(row.begin(), row.end(), [](bool b) { return b; }));
+    }
+    s.fixture.pricer->maxRoutesPerCall = 100;
+    const std::vector<double> pi(3, -1000.0);
+    s.graph = buildPricingGraph(s.fixture.pricer->feasibleArcs, pi, 0.0, 3, {}, 1e-5, Fleet::Road);
+    LabelPools pools(3);
+    const NodeBranchingRecord below{2, {}};
+    ASSERT_TRUE(generateRoutes(*s.fixture.pricer, pi, 0.0, pools, s.graph, below, false, s.routes,
+                               false, false));
+    const std::vector<std::vector<int32_t>> order = {
+        {0},    {1},       {2},       {0, 1},    {0, 2},    {1, 0},    {1, 2},   {2, 0},
+        {2, 1}, {0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+    ASSERT_GE(s.routes.size(), 9u);
+    for (const Label& r : s.routes) {
+        const auto at = std::find(order.begin(), order.end(), pathIds(r));
+        ASSERT_NE(at, order.end());
+        EXPECT_EQ(r.labelId, at - order.begin() + 1) << r.labelId;
+    }
+}
+
 TEST(GenerateRoutes, PositiveFleetDualKeepsOnlyTheOneCustomerRoute) {
     // Customer 2 has no attractive dual; a large fleet dual makes every
     // one-customer route pay, but no route through 2 has more than 2 in it.
