@@ -112,14 +112,8 @@ struct ScipInstance {
         scip = nullptr;
         return SCIP_OKAY;
     }
-    ~ScipInstance() {
-        if (scip != nullptr) {
-            collectBranchingConstraints();
-            for (SCIP_CONS*& cons : constraints)
-                SCIPreleaseCons(scip, &cons);
-            SCIPfree(&scip);
-        }
-    }
+    // On the error path; a failure here has been reported by release().
+    ~ScipInstance() { (void)release(); }
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "instance/InstanceData.h"
+#include "support/ReadInstance.h"
 #include "support/RunProgram.h"
 #include "tools/InstanceGenerator.h"
 
@@ -23,20 +24,10 @@ const char* const kTwoCustomers =
     "  [21, 22, 0]\n"
     "];\n";
 
-struct Read {
-    bool ok;
-    InstanceData data;
-    std::string err;
-};
+using testing::Read;
 
 Read readText(const std::string& text, int customers) {
-    testing::TempDir dir;
-    dir.write("ships.txt", text);
-    Read r{false, prepareInstanceData(customers + 1), ""};
-    ::testing::internal::CaptureStderr();
-    r.ok = readMaritimeInstance(dir.file("ships.txt").string(), customers, r.data);
-    r.err = ::testing::internal::GetCapturedStderr();
-    return r;
+    return testing::readInstanceText(readMaritimeInstance, "ships.txt", text, customers, customers);
 }
 
 TEST(MaritimeReader, FillsHeaderAndCustomers) {

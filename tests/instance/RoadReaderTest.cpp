@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "instance/InstanceData.h"
+#include "support/ReadInstance.h"
 #include "support/RunProgram.h"
 #include "tools/InstanceGenerator.h"
 
@@ -29,20 +30,11 @@ const char* const kTwoCustomers =
     "1\t Alpha                              120\t\t10\t\t18000\t\t240\n"
     "2\t Beta                               300\t\t20\t\t19000\t\t600\n";
 
-struct Read {
-    bool ok;
-    InstanceData data;
-    std::string err;
-};
+using testing::Read;
 
 Read readText(const std::string& text, int customers) {
-    testing::TempDir dir;
-    dir.write("instance.txt", text);
-    Read r{false, prepareInstanceData(customers + 1), ""};
-    ::testing::internal::CaptureStderr();
-    r.ok = readRoadInstance(dir.file("instance.txt").string(), customers + 1, r.data);
-    r.err = ::testing::internal::GetCapturedStderr();
-    return r;
+    return testing::readInstanceText(readRoadInstance, "instance.txt", text, customers,
+                                     customers + 1);
 }
 
 std::string replaceLine(const std::string& text, int lineNumber, const std::string& with) {
