@@ -11,7 +11,7 @@ namespace fleet {
 // One arc branching constraint: forcing (`isUpper`) or forbidding the arc from
 // `idStartCustomer` to `idEndCustomer`. Copies share the SCIP constraint.
 class ArcBranchingConstraint {
-public:
+  public:
     ArcBranchingConstraint() = default;
     ArcBranchingConstraint(int32_t start, int32_t end, bool upper, SCIP_CONS* cons)
         : idStartCustomer(start), idEndCustomer(end), isUpper(upper), constraint(cons) {}
@@ -48,7 +48,8 @@ inline void storeArcConstraint(ArcConstraintMatrix& matrix, const ArcBranchingCo
 // First record with that node number, or null.
 inline NodeBranchingRecord* findNodeRecord(NodeRecords& records, int32_t nodeNumber) {
     for (auto& record : records) {
-        if (record.nodeNumber == nodeNumber) return &record;
+        if (record.nodeNumber == nodeNumber)
+            return &record;
     }
     return nullptr;
 }

@@ -10,13 +10,13 @@ namespace fleet {
 // Appends `customer` (a copy of the instance record) to the label with an
 // as-late-as-possible schedule, re-timing the last free stretch when needed,
 // and prices the path. False when capacity, arc or time windows forbid it.
-bool extendLabel(Label& label, Customer customer, const std::vector<double>& pi,
-                 double fleetDual, const CostModel& model, const BitMatrix& lowerSpeedArcs,
-                 const BitMatrix& graph, bool farkas, double capacity);
+bool extendLabel(Label& label, Customer customer, const std::vector<double>& pi, double fleetDual,
+                 const CostModel& model, const BitMatrix& lowerSpeedArcs, const BitMatrix& graph,
+                 bool farkas, double capacity);
 
 bool retimeSegment(double startTime, double endTime, int fromIndex, int toIndex,
-                   std::vector<Customer>& path, double lowerSpeed, double upperSpeed,
-                   Label& label, double epsilon);
+                   std::vector<Customer>& path, double lowerSpeed, double upperSpeed, Label& label,
+                   double epsilon);
 
 void enforceLowerSpeed(std::vector<Customer>& path, double lowerSpeed, double epsilon,
                        Label& label);
