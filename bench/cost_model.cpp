@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "cost/CostModel.h"
+#include "cost/FuelCost.h"
 #include "cost/Polynomial.h"
-#include "cost/RouteCost.h"
+#include "labelling/CostCurve.h"
+#include "labelling/Label.h"
 
 namespace fleet {
 namespace {
@@ -68,7 +70,7 @@ BENCHMARK(solveRandomQuartics);
 
 // Pairs of road curve pieces as the dominance test meets them: overlapping
 // intervals, stretches of 3 to 30 km sped up from 15.3..20 m/s by 0.5 to 5.
-std::vector<std::array<Label, 2>> piecePairs(int count) {
+std::vector<std::array<CostCurve, 2>> piecePairs(int count) {
     std::mt19937_64 random(5);
     std::uniform_int_distribution<int32_t> distance(3000, 30000);
     std::uniform_real_distribution<double> from(road::kLowerSpeed, 20.0);
@@ -76,19 +78,18 @@ std::vector<std::array<Label, 2>> piecePairs(int count) {
     std::uniform_real_distribution<double> late(9000.0, 9600.0);
     std::uniform_real_distribution<double> cost(-1.0, 1.0);
     const double eps = road::kEpsilon;
-    std::vector<std::array<Label, 2>> pairs;
+    std::vector<std::array<CostCurve, 2>> pairs;
     for (int i = 0; i < count; ++i) {
-        std::array<Label, 2> pair;
-        for (Label& label : pair) {
+        std::array<CostCurve, 2> pair;
+        for (CostCurve& curve : pair) {
             const int32_t d = distance(random);
             const double s0 = from(random);
             const double s1 = s0 + gain(random);
             const double t0 = late(random);
             const double c0 = 30.0 + cost(random);
-            label.curveSpeeds = {s0, s1};
-            label.curveTimes = {t0, t0 - d / s0 + d / s1};
-            label.curveDistances = {0, d};
-            label.curveCosts = {c0, c0 + speedFuelCost(d, s1, eps) - speedFuelCost(d, s0, eps)};
+            curve = {{s0, t0, 0, c0},
+                     {s1, t0 - d / s0 + d / s1, d,
+                      c0 + speedFuelCost(d, s1, eps) - speedFuelCost(d, s0, eps)}};
         }
         pairs.push_back(std::move(pair));
     }
@@ -188,15 +189,12 @@ void buildRoadCurves(benchmark::State& state) {
     for (auto _ : state) {
         // A fresh label each time: the curve starts without storage.
         Label& label = labels[i];
-        std::vector<double>().swap(label.curveSpeeds);
-        std::vector<double>().swap(label.curveTimes);
-        std::vector<int32_t>().swap(label.curveDistances);
-        std::vector<double>().swap(label.curveCosts);
+        CostCurve().swap(label.curve);
         label.routeCost = 0.0;
         label.reducedCost = 0.0;
         buildCostCurve(label, model, false);
         benchmark::DoNotOptimize(label.reducedCost);
-        breakpoints += static_cast<double>(label.curveTimes.size());
+        breakpoints += static_cast<double>(label.curve.size());
         i = (i + 1) % labels.size();
     }
     state.counters["breakpoints"] =

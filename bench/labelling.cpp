@@ -23,23 +23,19 @@
 #include <string>
 #include <vector>
 
-#include "branching/ArcBranchingRecords.h"
-#include "cost/RouteCost.h"
 #include "instance/InstanceData.h"
+#include "labelling/CostCurve.h"
 #include "labelling/Extension.h"
 #include "labelling/Search.h"
-#include "master/ArcMatrices.h"
-#include "pricing/PricerState.h"
+#include "master/MasterProblem.h"
+#include "master/PluginSetup.h"
 #include "tools/InstanceGenerator.h"
 
 namespace fleet {
 namespace {
 
 struct Setup {
-    ArcConstraintMatrix upper;
-    ArcConstraintMatrix lower;
-    NodeRecords nodes;
-    std::unique_ptr<PricerState> pricer;
+    SearchInput input;
     std::vector<double> pi;
 };
 
@@ -76,24 +72,20 @@ bool generatedInstance(int n, Fleet fleet, InstanceData& data) {
 std::unique_ptr<Setup> makeSetup(const InstanceData& data, Fleet fleet) {
     auto s = std::make_unique<Setup>();
     const int n = static_cast<int>(data.customers.size());
-    const CostModel model =
-        fleet == Fleet::Road ? roadCostModel() : seaCostModel(static_cast<double>(data.upperSpeed));
-    s->upper = makeArcConstraintMatrix(n);
-    s->lower = makeArcConstraintMatrix(n);
-    s->pricer = std::make_unique<PricerState>(
-        fleet, n, model.lowerSpeed, model.costOptimalSpeed, model.upperSpeed, data.customers,
-        buildFeasibleArcs(data.customers, n, model.upperSpeed, model.epsilon, fleet),
-        buildLowerSpeedArcs(data.customers, model.lowerSpeed, n, model.epsilon),
-        std::vector<SCIP_CONS*>(n, nullptr), nullptr, model.epsilon, std::max(1, n / 2), s->upper,
-        s->lower, s->nodes, 0.6, data.vehicleCapacity, model.driverCostPerSecond,
-        clockMilliseconds(), 1e9);
+    MasterSettings settings;
+    settings.model = costModelFor(fleet, data);
+    settings.n = n;
+    settings.maxRoutesPerCall = std::max(1, n / 2);
+    settings.reductionShare = 0.6;
+    s->input = makeSearchInput(data, settings, buildArcMatrices(data, settings), {});
+    const CostModel& model = s->input.model;
     // pi = minus the cost of each one-customer route.
     const std::vector<double> zero(n, 0.0);
     const BitMatrix all(n, std::vector<bool>(n, true));
     s->pi.assign(n, 0.0);
     for (const Customer& c : data.customers) {
         Label l(0, c.id, std::vector<bool>(n, false));
-        extendLabel(l, c, zero, 0.0, model, s->pricer->lowerSpeedArcs, all, false,
+        extendLabel(l, c, zero, 0.0, model, s->input.lowerSpeedArcs, all, false,
                     static_cast<double>(data.vehicleCapacity));
         if (l.path.empty())
             continue;
@@ -104,20 +96,19 @@ std::unique_ptr<Setup> makeSetup(const InstanceData& data, Fleet fleet) {
 }
 
 void runSearch(benchmark::State& state, const Setup& s, bool heuristic) {
-    const PricerState& p = *s.pricer;
-    const NodeBranchingRecord root{1, {}};
+    const SearchInput& p = s.input;
     SearchStatistics stats;
     int64_t created = 0;
     std::size_t routes = 0;
     for (auto _ : state) {
         BitMatrix graph =
             heuristic ? buildHeuristicPricingGraph(p.feasibleArcs, s.pi, 0.0, p.numCustomers, {},
-                                                   p.epsilon, p.reductionShare, p.customers)
-                      : buildPricingGraph(p.feasibleArcs, s.pi, 0.0, p.numCustomers, {}, p.epsilon,
-                                          p.fleet);
+                                                   p.model.epsilon, p.reductionShare, p.customers)
+                      : buildPricingGraph(p.feasibleArcs, s.pi, 0.0, p.numCustomers, {},
+                                          p.model.epsilon, p.model.fleet);
         LabelPools pools(p.numCustomers);
         RouteList list;
-        generateRoutes(p, s.pi, 0.0, pools, graph, root, false, list, true, heuristic, stats);
+        generateRoutes(p, s.pi, 0.0, pools, graph, {}, false, list, true, heuristic, &stats);
         created += stats.labelsCreated;
         routes = list.size();
         benchmark::DoNotOptimize(list.data());

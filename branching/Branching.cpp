@@ -1,14 +1,13 @@
 #include "branching/Branching.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
-#include <cstdlib>
 #include <iostream>
 
 #include <scip/cons_linear.h>
 #include <scip/cons_setppc.h>
 
-#include "master/ScipCall.h"
 #include "pricing/Pricer.h"
 
 namespace fleet {
@@ -29,16 +28,15 @@ Branching::~Branching() {
 
 void accumulateArcFlows(const std::vector<PricedColumn>& columns, const BitMatrix& feasibleArcs,
                         int n, const std::vector<double>& values, std::vector<double>& flow) {
+    assert(static_cast<int>(feasibleArcs.size()) == n && values.size() == columns.size());
     flow.assign(static_cast<std::size_t>(n) * n, 0.0);
-    const int rows = std::min(n, static_cast<int>(feasibleArcs.size()));
     for (std::size_t c = 0; c < columns.size(); ++c) {
         const std::vector<int>& ids = columns[c].customerIds;
         for (std::size_t k = 0; k + 1 < ids.size(); ++k) {
             const int i = ids[k];
             const int j = ids[k + 1];
-            if (i < 0 || i >= rows || j < 0 || j >= n)
-                continue;
-            if (j >= static_cast<int>(feasibleArcs[i].size()) || !feasibleArcs[i][j])
+            assert(i >= 0 && i < n && j >= 0 && j < n);
+            if (!feasibleArcs[i][j])
                 continue;
             flow[static_cast<std::size_t>(i) * n + j] += values[c];
         }
@@ -68,14 +66,14 @@ BranchingArc arcClosestToHalf(const std::vector<double>& flow, int n, double eps
 bool Branching::selectBranchingArc() {
     branchStartCustomer = -1;
     branchEndCustomer = -1;
-    const int n = pricer.numCustomers;
+    const int n = pricer.search.numCustomers;
     std::vector<double> values;
     values.reserve(pricer.columns.size());
     for (const PricedColumn& column : pricer.columns) {
         values.push_back(SCIPvarGetLPSol(column.variable));
     }
     std::vector<double> flow;
-    accumulateArcFlows(pricer.columns, pricer.feasibleArcs, n, values, flow);
+    accumulateArcFlows(pricer.columns, pricer.search.feasibleArcs, n, values, flow);
     const BranchingArc arc = arcClosestToHalf(flow, n, epsilon);
     branchStartCustomer = arc.start;
     branchEndCustomer = arc.end;
@@ -115,17 +113,13 @@ SCIP_RETCODE Branching::branchOnArc(SCIP* scip) {
         reportMissingNodeRecord(nodeNumber);
         return SCIP_ERROR;
     }
-    const auto m = static_cast<int>(pricer.upperArcBranchingConstraints.size());
-    if (i < 0 || j < 0 || i >= m || j >= m) {
-        std::cout << "Arc (" << i << ", " << j << ") lies outside the branching records"
-                  << std::endl;
-        return SCIP_INVALIDDATA;
-    }
+    assert(i >= 0 && j >= 0 && i < static_cast<int>(pricer.upperArcBranchingConstraints.size()) &&
+           j < static_cast<int>(pricer.upperArcBranchingConstraints.size()));
 
     SCIP_NODE* forcingChild = nullptr;
     SCIP_NODE* forbiddingChild = nullptr;
-    FLEET_SCIP_CALL(SCIPcreateChild(scip, &forcingChild, 1.0, 1.0));
-    FLEET_SCIP_CALL(SCIPcreateChild(scip, &forbiddingChild, 1.0, 1.0));
+    SCIP_CALL(SCIPcreateChild(scip, &forcingChild, 1.0, 1.0));
+    SCIP_CALL(SCIPcreateChild(scip, &forbiddingChild, 1.0, 1.0));
     // Copied before the record list grows, which may move the parent's record.
     NodeBranchingRecord forcingRecord{nodeNumberOf(forcingChild), parent->arcConstraints};
     NodeBranchingRecord forbiddingRecord{nodeNumberOf(forbiddingChild), parent->arcConstraints};
@@ -142,12 +136,13 @@ SCIP_RETCODE Branching::branchOnArc(SCIP* scip) {
 
         SCIPsnprintf(name, 255, "arc_u_%d_%d", i, j);
         SCIP_CONS* forcing = nullptr;
-        FLEET_SCIP_CALL(SCIPcreateConsBasicSetcover(scip, &forcing, name, 0, nullptr));
-        FLEET_SCIP_CALL(SCIPsetConsModifiable(scip, forcing, TRUE));
-        FLEET_SCIP_CALL(SCIPsetConsLocal(scip, forcing, TRUE));
+        SCIP_CALL(SCIPcreateConsBasicSetcover(scip, &forcing, name, 0, nullptr));
+        SCIP_CALL(SCIPsetConsModifiable(scip, forcing, TRUE));
+        SCIP_CALL(SCIPsetConsLocal(scip, forcing, TRUE));
         for (SCIP_VAR* var : onArc)
-            FLEET_SCIP_CALL(SCIPaddCoefSetppc(scip, forcing, var));
-        SCIPaddConsNode(scip, forcingChild, forcing, nullptr);
+            SCIP_CALL(SCIPaddCoefSetppc(scip, forcing, var));
+        // A child without its row would not enforce the branch.
+        SCIP_CALL(SCIPaddConsNode(scip, forcingChild, forcing, nullptr));
         const ArcBranchingConstraint forcingEntry(i, j, true, forcing);
         forcingRecord.arcConstraints.push_back(forcingEntry);
         storeArcConstraint(pricer.upperArcBranchingConstraints, forcingEntry);
@@ -155,23 +150,23 @@ SCIP_RETCODE Branching::branchOnArc(SCIP* scip) {
 
         SCIPsnprintf(name, 255, "arc_l_%d_%d", i, j);
         SCIP_CONS* forbidding = nullptr;
-        FLEET_SCIP_CALL(SCIPcreateConsLinear(scip, &forbidding, name, 0, nullptr, nullptr, 0.0,
-                                             SCIPinfinity(scip), TRUE, TRUE, TRUE, TRUE, TRUE, TRUE,
-                                             TRUE, FALSE, FALSE, FALSE));
+        SCIP_CALL(SCIPcreateConsLinear(scip, &forbidding, name, 0, nullptr, nullptr, 0.0,
+                                       SCIPinfinity(scip), TRUE, TRUE, TRUE, TRUE, TRUE, TRUE, TRUE,
+                                       FALSE, FALSE, FALSE));
         for (SCIP_VAR* var : onArc) {
-            FLEET_SCIP_CALL(SCIPaddCoefLinear(scip, forbidding, var, -1.0));
+            SCIP_CALL(SCIPaddCoefLinear(scip, forbidding, var, -1.0));
         }
-        SCIPaddConsNode(scip, forbiddingChild, forbidding, nullptr);
+        SCIP_CALL(SCIPaddConsNode(scip, forbiddingChild, forbidding, nullptr));
         const ArcBranchingConstraint forbiddingEntry(i, j, false, forbidding);
         forbiddingRecord.arcConstraints.push_back(forbiddingEntry);
         storeArcConstraint(pricer.lowerArcBranchingConstarints, forbiddingEntry);
     } else {
         // Branched on before elsewhere in the tree: every column using the arc
         // is already in both constraints, so they are attached again as they are.
-        SCIPaddConsNode(scip, forcingChild, upper.constraint, nullptr);
+        SCIP_CALL(SCIPaddConsNode(scip, forcingChild, upper.constraint, nullptr));
         forcingRecord.arcConstraints.push_back(upper);
         pricer.nodeRecords.push_back(std::move(forcingRecord));
-        SCIPaddConsNode(scip, forbiddingChild, lower.constraint, nullptr);
+        SCIP_CALL(SCIPaddConsNode(scip, forbiddingChild, lower.constraint, nullptr));
         forbiddingRecord.arcConstraints.push_back(lower);
     }
     pricer.nodeRecords.push_back(std::move(forbiddingRecord));
@@ -180,13 +175,9 @@ SCIP_RETCODE Branching::branchOnArc(SCIP* scip) {
 
 SCIP_RETCODE includeArcBranchingRule(SCIP* scip) {
     SCIP_BRANCHRULE* rule = nullptr;
-    const SCIP_RETCODE included = SCIPincludeBranchruleBasic(
-        scip, &rule, "BranchRule", "Meine Branch rule", 100000, -1, 1.0, nullptr);
-    if (included != SCIP_OKAY) {
-        SCIPerrorMessage("Error <%d> in function call\n", included);
-        return SCIP_OKAY;
-    }
-    SCIPsetBranchruleExecLp(scip, rule, branchExecLp);
+    SCIP_CALL(SCIPincludeBranchruleBasic(scip, &rule, "BranchRule", "Meine Branch rule", 100000, -1,
+                                         1.0, nullptr));
+    SCIP_CALL(SCIPsetBranchruleExecLp(scip, rule, branchExecLp));
     return SCIP_OKAY;
 }
 
@@ -194,7 +185,7 @@ SCIP_DECL_BRANCHEXECLP(branchExecLp) {
     (void)branchrule;
     (void)allowaddcons;
     if (currentBranching == nullptr) {
-        std::cout << "Arc branching was asked for without its branching object" << std::endl;
+        std::cerr << "Arc branching was asked for without its branching object" << std::endl;
         return SCIP_ERROR;
     }
     Branching& branching = *currentBranching;
@@ -205,10 +196,11 @@ SCIP_DECL_BRANCHEXECLP(branchExecLp) {
     }
     if (!branching.selectBranchingArc()) {
         std::cout << "No node or arc branching candidate" << std::flush;
-        std::exit(1);
+        return SCIP_BRANCHERROR;
     }
-    // Failures inside are reported there; the children made so far stand.
-    (void)branching.branchOnArc(scip);
+    // Children without their records or rows would be priced wrongly: a
+    // failure ends the solve.
+    SCIP_CALL(branching.branchOnArc(scip));
     *result = SCIP_BRANCHED;
     return SCIP_OKAY;
 }

@@ -5,7 +5,6 @@
 #include <objscip/objbranchrule.h>
 #include <scip/scip.h>
 
-#include "branching/ArcBranchingRecords.h"
 #include "pricing/PricerState.h"
 
 namespace fleet {
@@ -37,10 +36,12 @@ class Branching : public scip::ObjBranchrule {
 extern Branching* currentBranching;
 
 // Registers the plain rule "BranchRule" (priority 100000) with branchExecLp as
-// its LP callback. A failed registration is reported and the run goes on with
-// SCIP's own rules; the result is always SCIP_OKAY.
+// its LP callback. A failed registration is returned: SCIP's own rules would
+// make children without branching records, which the pricer cannot price.
 SCIP_RETCODE includeArcBranchingRule(SCIP* scip);
 
+// When no arc can be branched on, the callback prints why and returns
+// SCIP_BRANCHERROR, which ends the solve.
 SCIP_DECL_BRANCHEXECLP(branchExecLp);
 
 // Plain parts of the selection, so they can be checked without an LP.

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "instance/InstanceData.h"
+
 namespace fleet {
 
 // The two programs differ in how a leg is priced: trucks burn fuel by distance,
@@ -39,6 +41,13 @@ inline CostModel roadCostModel() {
 
 inline CostModel seaCostModel(double upperSpeed) {
     return {Fleet::Sea, sea::kLowerSpeed, 0.0, upperSpeed, 0.0, sea::kEpsilon};
+}
+
+// The model of a fleet for an instance: the road's constants, or the sea's with
+// the instance's speed limit.
+inline CostModel costModelFor(Fleet fleet, const InstanceData& data) {
+    return fleet == Fleet::Road ? roadCostModel()
+                                : seaCostModel(static_cast<double>(data.upperSpeed));
 }
 
 }  // namespace fleet

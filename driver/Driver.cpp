@@ -58,8 +58,9 @@ int runDriver(int argc, char** argv, const ProgramVariant& variant) {
                   << "  TIME_LIMIT  time limit in seconds\n";
         return 2;
     }
-    RunSettings settings;
-    settings.instancePath = argv[1];
+    const std::string instancePath = argv[1];
+    MasterSettings settings;
+    settings.pricerName = variant.pricerName;
     settings.n = parseCount(argv[2]);
     settings.v = parseCount(argv[3]);
     settings.timeLimit = parseTimeLimit(argv[4]);
@@ -71,33 +72,43 @@ int runDriver(int argc, char** argv, const ProgramVariant& variant) {
     }
 
     const std::string date = localTimeStamp("%Y-%m-%d");
-    settings.resultsFileName = resultsFileName(variant, date);
+    const std::string resultsFile = resultsFileName(variant, date);
 
     if (variant.roadReporting) {
-        std::cout << settings.instancePath << "  " << settings.n << "  " << std::endl;
+        std::cout << instancePath << "  " << settings.n << "  " << std::endl;
     }
 
     {
-        std::ifstream existing(settings.resultsFileName);
+        std::ifstream existing(resultsFile);
         if (!existing) {
             existing.close();
-            writeResultsHeader(settings.resultsFileName, {variant.resultsHeaderEntry});
+            writeResultsHeader(resultsFile, {variant.resultsHeaderEntry});
         }
     }
 
     SCIP_RETCODE solved = SCIP_OKAY;
+    RunResult result;
     try {
         const int nodes = variant.readerNodeCount(settings.n);
         InstanceData data = prepareInstanceData(settings.n + 1);
-        if (!variant.readInstance(settings.instancePath, nodes, data)) {
+        if (!variant.readInstance(instancePath, nodes, data)) {
             return 1;
         }
         printBanner(settings.n, settings.v);
-        solved = solveMasterProblem(data, variant, settings);
+        settings.model = variant.costModel(data);
+        solved = solveMasterProblem(data, settings, result);
     } catch (const std::bad_alloc&) {
         std::cerr << "Not enough memory for an instance of " << settings.n << " customers\n";
         return 1;
     }
+    if (solved == SCIP_BRANCHERROR) {
+        // A node whose LP is fractional but has no arc to branch on: the run
+        // cannot go on and has no result to report.
+        return 1;
+    }
+    // Written after SCIP is freed, so that the SCIP log is complete first.
+    if (solved == SCIP_OKAY)
+        writeResultsLine(resultsFile, variant, settings.n, settings.v, instancePath, result);
 
     if (variant.roadReporting) {
         std::cout << "completed" << std::flush;

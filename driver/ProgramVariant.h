@@ -7,19 +7,14 @@
 
 namespace fleet {
 
-// What makes a build `roadfleet` or `seafleet`: constants, names, the instance
-// reader and the few differences in what the run prints. Chosen by each
-// program's Main.
+// What makes a build `roadfleet` or `seafleet`: its fleet (and with it the cost
+// model), names, the instance reader and the few differences in what the run
+// prints. Chosen by each program's Main.
 struct ProgramVariant {
     Fleet fleet;
     const char* resultsFilePrefix;
     const char* resultsHeaderEntry;
     const char* pricerName;
-    double lowerSpeed;
-    double costOptimalSpeed;     // road only
-    double driverCostPerSecond;  // road only
-    double epsilon;
-    double fixedUpperSpeed;  // road; at sea the instance gives it
     // The road driver echoes the instance line and "completed", writes the gap
     // of a solved run as "0.0" and the objective of an infeasible one as "infeas".
     bool roadReporting;
@@ -30,13 +25,7 @@ struct ProgramVariant {
     int readerNodeCount(int customers) const {
         return fleet == Fleet::Road ? customers + 1 : customers;
     }
-    double upperSpeed(const InstanceData& data) const {
-        return fleet == Fleet::Road ? fixedUpperSpeed : static_cast<double>(data.upperSpeed);
-    }
-    CostModel costModel(const InstanceData& data) const {
-        return {fleet,  lowerSpeed, costOptimalSpeed, upperSpeed(data), driverCostPerSecond,
-                epsilon};
-    }
+    CostModel costModel(const InstanceData& data) const { return costModelFor(fleet, data); }
 };
 
 ProgramVariant roadfleetVariant();

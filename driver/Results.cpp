@@ -1,21 +1,11 @@
 #include "driver/Results.h"
 
 #include <cstdlib>
-#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 
 namespace fleet {
-
-std::string localTimeStamp(const char* format) {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char buffer[64];
-    const std::size_t length = std::strftime(buffer, sizeof buffer, format, &local);
-    return std::string(buffer, length);
-}
 
 std::string formatDouble(double value) {
     std::ostringstream out;

@@ -7,11 +7,6 @@ ProgramVariant roadfleetVariant() {
             "Branch-and-Price-PRP-results-date-",
             " time\t objective \t gap % \t info",
             "Kestrel_Pricer",
-            road::kLowerSpeed,
-            road::kCostOptimalSpeed,
-            road::kDriverCostPerSecond,
-            road::kEpsilon,
-            road::kUpperSpeed,
             true,
             readRoadInstance};
 }
@@ -21,11 +16,6 @@ ProgramVariant seafleetVariant() {
             "Branch-and-Price-Maritime-Transportation-results-date-",
             " \t time\t objective \t gap %\t info",
             "Maritime-Transportation-Pricer",
-            sea::kLowerSpeed,
-            0.0,
-            0.0,
-            sea::kEpsilon,
-            0.0,
             false,
             readMaritimeInstance};
 }

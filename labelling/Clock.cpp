@@ -1,10 +1,9 @@
-#include <chrono>
+#include "labelling/Clock.h"
 
-#include "labelling/Search.h"
+#include <chrono>
 
 namespace fleet {
 
-// A steady clock: the time check must not jump when the wall clock is set.
 long clockMilliseconds() {
     using namespace std::chrono;
     return static_cast<long>(

@@ -4,14 +4,14 @@
 #include <cmath>
 #include <cstddef>
 
-#include "cost/RouteCost.h"
+#include "labelling/CostCurve.h"
 
 namespace fleet {
 namespace {
 
 // True when piece a of A and piece b of B cost the same somewhere in [lo, hi].
-bool piecesCross(const Label& a, int pieceA, const Label& b, int pieceB, double lo, double hi,
-                 const CostModel& model) {
+bool piecesCross(const CostCurve& a, int pieceA, const CostCurve& b, int pieceB, double lo,
+                 double hi, const CostModel& model) {
     double re[4] = {0.0, 0.0, 0.0, 0.0};
     double im[4] = {0.0, 0.0, 0.0, 0.0};
     segmentCrossings(a, pieceA, b, pieceB, re, im, model);
@@ -25,28 +25,26 @@ bool piecesCross(const Label& a, int pieceA, const Label& b, int pieceB, double 
 
 // Several breakpoints on both sides: A must stay strictly cheaper than B over
 // every stretch of time where both pieces exist, without crossing it.
-bool sweepDominates(const Label& a, const Label& b, const CostModel& model) {
-    const std::vector<double>& ta = a.curveTimes;
-    const std::vector<double>& tb = b.curveTimes;
-    const int lastA = static_cast<int>(ta.size()) - 1;
-    const int lastB = static_cast<int>(tb.size()) - 1;
+bool sweepDominates(const CostCurve& a, const CostCurve& b, const CostModel& model) {
+    const int lastA = static_cast<int>(a.size()) - 1;
+    const int lastB = static_cast<int>(b.size()) - 1;
     int i = 1;
     int j = 1;
-    double lo = std::max(ta[1], tb[1]);
-    double hi = std::min(ta[0], tb[0]);
+    double lo = std::max(a[1].time, b[1].time);
+    double hi = std::min(a[0].time, b[0].time);
     if (segmentEndsTest(a, i, b, j, lo, hi, model))
         return false;
     for (;;) {
         if (piecesCross(a, i, b, j, lo, hi, model))
             return false;
-        if (ta[i] == tb[j]) {
+        if (a[i].time == b[j].time) {
             if (i == lastA && j < lastB)
                 return false;
             if (j == lastB)
                 return true;
             ++i;
             ++j;
-        } else if (tb[j] > ta[i]) {
+        } else if (b[j].time > a[i].time) {
             if (j == lastB)
                 return true;
             ++j;
@@ -55,8 +53,8 @@ bool sweepDominates(const Label& a, const Label& b, const CostModel& model) {
                 return false;
             ++i;
         }
-        lo = std::max(tb[j], ta[i]);
-        hi = std::min(ta[i - 1], tb[j - 1]);
+        lo = std::max(b[j].time, a[i].time);
+        hi = std::min(a[i - 1].time, b[j - 1].time);
         if (segmentEndsTest(a, i, b, j, lo, hi, model))
             return false;
     }
@@ -77,10 +75,10 @@ bool costDominates(const Label& a, const CurveKey& ka, const Label& b, const Cur
         }
         if (ka.minTime > kb.firstTime)
             return false;
-        const std::vector<double>& ta = a.curveTimes;
-        for (std::size_t i = 1; i < ta.size(); ++i) {
-            if (kb.firstTime >= ta[i]) {
-                return kb.firstCost >= (kb.firstTime - ta[i]) * w + a.curveCosts[i];
+        const CostCurve& ca = a.curve;
+        for (std::size_t i = 1; i < ca.size(); ++i) {
+            if (kb.firstTime >= ca[i].time) {
+                return kb.firstCost >= (kb.firstTime - ca[i].time) * w + ca[i].cost;
             }
         }
         return false;
@@ -93,7 +91,7 @@ bool costDominates(const Label& a, const CurveKey& ka, const Label& b, const Cur
         return false;
     if (ka.fuelReducedCost > kb.fuelReducedCost)
         return false;
-    return sweepDominates(a, b, model);
+    return sweepDominates(a.curve, b.curve, model);
 }
 
 bool lighterOrEqual(int32_t a, int32_t b, double eps) {
@@ -129,19 +127,18 @@ bool dominates(const Label& a, const Label& b, const CostModel& model,
 
 CurveKey curveKeyOf(const Label& label) {
     CurveKey k;
-    const std::vector<double>& t = label.curveTimes;
-    k.size = t.size();
-    if (!t.empty()) {
-        k.firstTime = t.front();
-        k.lastTime = t.back();
+    const CostCurve& curve = label.curve;
+    k.size = curve.size();
+    if (!curve.empty()) {
+        k.firstTime = curve.front().time;
+        k.lastTime = curve.back().time;
         k.minTime = HUGE_VAL;  // a time that is not a number is never the earliest
-        for (double time : t) {
-            if (time < k.minTime)
-                k.minTime = time;
+        for (const Breakpoint& point : curve) {
+            if (point.time < k.minTime)
+                k.minTime = point.time;
         }
+        k.firstCost = curve.front().cost;
     }
-    if (!label.curveCosts.empty())
-        k.firstCost = label.curveCosts.front();
     k.fuelReducedCost = label.fuelReducedCost;
     k.dualCost = label.dualCost;
     return k;

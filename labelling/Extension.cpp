@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "cost/RouteCost.h"
+#include "cost/FuelCost.h"
 
 namespace fleet {
 namespace {
@@ -23,13 +23,6 @@ double snapSpeed(double v, double lowerSpeed, double upperSpeed, double epsilon)
     if (-epsilon < v - lowerSpeed && v - lowerSpeed < epsilon)
         return lowerSpeed;
     return v;
-}
-
-// Length of the arc that enters position k: from the depot for k = 0.
-int32_t arcLength(const std::vector<Customer>& path, int k) {
-    if (k == 0)
-        return path[0].distanceFromDepot;
-    return path[k - 1].distances[path[k].id];
 }
 
 double windowViolation(double t, const Customer& c) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "instance/Customer.h"
+#include "labelling/CostCurve.h"
 
 namespace fleet {
 
@@ -25,10 +26,7 @@ struct Label {
     std::vector<bool> visited;
     std::vector<uint64_t> visitedWords;
     double fuelReducedCost = 0.0;
-    std::vector<double> curveSpeeds;
-    std::vector<double> curveTimes;
-    std::vector<int32_t> curveDistances;
-    std::vector<double> curveCosts;
+    CostCurve curve;
     int32_t anchorIndex = -1;
     int32_t load = 0;
     double dualCost = 0.0;
@@ -41,6 +39,11 @@ struct Label {
 };
 
 using Route = Label;
+
+// Length of the arc that enters position k of a path: from the depot for k = 0.
+inline int32_t arcLength(const std::vector<Customer>& path, int k) {
+    return k == 0 ? path[0].distanceFromDepot : path[k - 1].distances[path[k].id];
+}
 
 using LabelQueue = std::deque<Label>;
 using LabelPools = std::vector<std::vector<Label>>;  // labelsAtCustomer, indexed by lastCustomer

@@ -1,12 +1,13 @@
 #include "labelling/Search.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
 
-#include "cost/RouteCost.h"
+#include "labelling/CostCurve.h"
 #include "labelling/Dominance.h"
 #include "labelling/Extension.h"
 #include "labelling/SearchState.h"
@@ -16,54 +17,42 @@ namespace {
 
 bool validId(int32_t id, int n) { return id >= 0 && id < n; }
 
-bool bitOf(const BitMatrix& m, int i, int j) {
-    return static_cast<std::size_t>(i) < m.size() && static_cast<std::size_t>(j) < m[i].size() &&
-           m[i][j];
-}
-
-double entryOf(const std::vector<double>& values, int i) {
-    return static_cast<std::size_t>(i) < values.size() ? values[i] : 0.0;
-}
-
 // Steps shared by both arc reductions: the dual filter, then the forcing and
-// forbidding constraints of the node. A customer whose pi entry reaches the
+// forbidding decisions of the node. A customer whose pi entry reaches the
 // threshold keeps no arc.
 BitMatrix reduceArcs(const BitMatrix& feasibleArcs, const std::vector<double>& pi, double fleetDual,
-                     int n, const std::vector<ArcBranchingConstraint>& arcConstraints,
-                     double threshold) {
+                     int n, const ArcDecisions& arcDecisions, double threshold) {
     if (n <= 0)
         return {};
+    assert(static_cast<int>(feasibleArcs.size()) == n && static_cast<int>(pi.size()) == n);
     BitMatrix g(n, std::vector<bool>(n, false));
     for (int j = 0; j < n; ++j) {
-        const bool closedJ = entryOf(pi, j) >= threshold;
+        const bool closedJ = pi[j] >= threshold;
         for (int k = 0; k < n; ++k) {
-            if (closedJ || entryOf(pi, k) >= threshold) {
+            if (closedJ || pi[k] >= threshold) {
                 if (k == j && fleetDual > 0.0)
-                    g[j][j] = bitOf(feasibleArcs, j, j);
+                    g[j][j] = feasibleArcs[j][j];
             } else {
-                g[j][k] = bitOf(feasibleArcs, j, k);
+                g[j][k] = feasibleArcs[j][k];
             }
         }
     }
     // Arcs into the start and out of the end of a forced arc come back.
-    for (const ArcBranchingConstraint& con : arcConstraints) {
-        const int s = con.getIdStartCustomer();
-        const int e = con.getIdEndCustomer();
-        if (!con.isUpper || !validId(s, n) || !validId(e, n))
+    for (const ArcDecision& arc : arcDecisions) {
+        assert(validId(arc.start, n) && validId(arc.end, n));
+        if (!arc.forced)
             continue;
-        g[s][e] = true;
+        g[arc.start][arc.end] = true;
         for (int l = 0; l < n; ++l) {
-            g[l][s] = bitOf(feasibleArcs, l, s);
-            g[e][l] = bitOf(feasibleArcs, e, l);
+            g[l][arc.start] = feasibleArcs[l][arc.start];
+            g[arc.end][l] = feasibleArcs[arc.end][l];
         }
     }
     // A forced arc is the only way out of its start and into its end.
-    for (const ArcBranchingConstraint& con : arcConstraints) {
-        const int s = con.getIdStartCustomer();
-        const int e = con.getIdEndCustomer();
-        if (!validId(s, n) || !validId(e, n))
-            continue;
-        if (con.isUpper) {
+    for (const ArcDecision& arc : arcDecisions) {
+        const int s = arc.start;
+        const int e = arc.end;
+        if (arc.forced) {
             for (int l = 0; l < n; ++l) {
                 if (l == s || l == e)
                     continue;
@@ -75,12 +64,9 @@ BitMatrix reduceArcs(const BitMatrix& feasibleArcs, const std::vector<double>& p
             g[s][e] = false;
         }
     }
-    for (const ArcBranchingConstraint& con : arcConstraints) {
-        const int s = con.getIdStartCustomer();
-        const int e = con.getIdEndCustomer();
-        if (con.isUpper || !validId(s, n) || !validId(e, n))
-            continue;
-        g[s][e] = false;
+    for (const ArcDecision& arc : arcDecisions) {
+        if (!arc.forced)
+            g[arc.start][arc.end] = false;
     }
     return g;
 }
@@ -114,10 +100,7 @@ void resetChild(Label& child, int32_t labelId, int32_t customer, const Label& pa
     child.visited[customer] = true;
     child.visitedWords = parent.visitedWords;
     child.fuelReducedCost = 0.0;
-    child.curveSpeeds.clear();
-    child.curveTimes.clear();
-    child.curveDistances.clear();
-    child.curveCosts.clear();
+    child.curve.clear();
     child.anchorIndex = parent.anchorIndex;
     child.load = parent.load;
     child.dualCost = 0.0;
@@ -128,23 +111,21 @@ void resetChild(Label& child, int32_t labelId, int32_t customer, const Label& pa
 }  // namespace
 
 BitMatrix buildPricingGraph(const BitMatrix& feasibleArcs, const std::vector<double>& pi,
-                            double fleetDual, int n,
-                            const std::vector<ArcBranchingConstraint>& arcConstraints,
+                            double fleetDual, int n, const ArcDecisions& arcDecisions,
                             double epsilon, Fleet fleet) {
     const double threshold = fleet == Fleet::Road ? -epsilon : 0.0;
-    return reduceArcs(feasibleArcs, pi, fleetDual, n, arcConstraints, threshold);
+    return reduceArcs(feasibleArcs, pi, fleetDual, n, arcDecisions, threshold);
 }
 
 BitMatrix buildHeuristicPricingGraph(const BitMatrix& feasibleArcs, const std::vector<double>& pi,
-                                     double fleetDual, int n,
-                                     const std::vector<ArcBranchingConstraint>& arcConstraints,
+                                     double fleetDual, int n, const ArcDecisions& arcDecisions,
                                      double epsilon, double reductionShare,
                                      const std::vector<Customer>& customers) {
-    BitMatrix g = reduceArcs(feasibleArcs, pi, fleetDual, n, arcConstraints, -epsilon);
-    const int records = static_cast<int>(customers.size());
+    BitMatrix g = reduceArcs(feasibleArcs, pi, fleetDual, n, arcDecisions, -epsilon);
+    assert(static_cast<int>(customers.size()) == n);
     std::vector<ScoredArc> candidates;
     std::vector<double> ratios;
-    for (int j = 0; j < n && j < records; ++j) {
+    for (int j = 0; j < n; ++j) {
         const Customer& from = customers[j];
         candidates.clear();
         ratios.clear();
@@ -152,18 +133,14 @@ BitMatrix buildHeuristicPricingGraph(const BitMatrix& feasibleArcs, const std::v
         for (int l = 0; l < n; ++l) {
             if (l == j || !g[j][l])
                 continue;
-            // An arc that cannot be measured is the least attractive.
-            double ratio = HUGE_VAL;
-            if (l < records && static_cast<std::size_t>(l) < from.distances.size()) {
-                ratio = static_cast<double>(from.distances[l]) /
-                        (customers[l].dueTime - from.readyTime);
-            }
+            const double ratio =
+                static_cast<double>(from.distances[l]) / (customers[l].dueTime - from.readyTime);
             best = std::min(best, ratio);
             candidates.push_back({0.0, l});
             ratios.push_back(ratio);
         }
         for (std::size_t c = 0; c < candidates.size(); ++c) {
-            candidates[c].score = (best / ratios[c]) * entryOf(pi, candidates[c].to);
+            candidates[c].score = (best / ratios[c]) * pi[candidates[c].to];
         }
         std::sort(candidates.begin(), candidates.end(), scoreBefore);
         const auto cut = static_cast<std::size_t>(
@@ -176,44 +153,40 @@ BitMatrix buildHeuristicPricingGraph(const BitMatrix& feasibleArcs, const std::v
     return g;
 }
 
-bool generateRoutes(const PricerState& pricer, const std::vector<double>& pi, double fleetDual,
+bool generateRoutes(const SearchInput& input, const std::vector<double>& pi, double fleetDual,
                     LabelPools& labelsAtCustomer, BitMatrix& graph,
-                    const NodeBranchingRecord& nodeRecord, bool farkas, RouteList& routeList,
-                    bool isRoot, bool heuristic) {
-    SearchStatistics ignored;
-    return generateRoutes(pricer, pi, fleetDual, labelsAtCustomer, graph, nodeRecord, farkas,
-                          routeList, isRoot, heuristic, ignored);
-}
-
-bool generateRoutes(const PricerState& pricer, const std::vector<double>& pi, double fleetDual,
-                    LabelPools& labelsAtCustomer, BitMatrix& graph,
-                    const NodeBranchingRecord& nodeRecord, bool farkas, RouteList& routeList,
-                    bool isRoot, bool heuristic, SearchStatistics& statistics) {
-    statistics = {};
-    const int n = pricer.numCustomers;
-    const int words = pricer.wordsPerRow;
-    const CostModel model = pricer.costModel();
-    const double capacity = static_cast<double>(pricer.vehicleCapacity);
-    if (n <= 0)
+                    const ArcDecisions& arcDecisions, bool farkas, RouteList& routeList,
+                    bool isRoot, bool heuristic, SearchStatistics* statisticsOut) {
+    SearchStatistics statistics;
+    const int n = input.numCustomers;
+    const int words = input.wordsPerRow;
+    const CostModel& model = input.model;
+    const double capacity = static_cast<double>(input.vehicleCapacity);
+    if (n <= 0) {
+        if (statisticsOut != nullptr)
+            *statisticsOut = statistics;
         return true;
+    }
+    assert(static_cast<int>(graph.size()) == n && static_cast<int>(pi.size()) == n);
+    assert(static_cast<int>(input.customers.size()) == n);
     if (static_cast<int>(labelsAtCustomer.size()) < n)
         labelsAtCustomer.resize(n);
 
     SearchState state;
     state.model = model;
-    state.feasibleArcWords = &pricer.feasibleArcWords;
+    state.feasibleArcWords = &input.feasibleArcWords;
     state.farkas = farkas;
     state.isRoot = isRoot;
     state.heuristic = heuristic;
     state.routeList = &routeList;
-    state.maxRoutesPerCall = pricer.maxRoutesPerCall;
+    state.maxRoutesPerCall = input.maxRoutesPerCall;
 
     state.wordsPerLabel = words;
     state.poolKeys.assign(n, PoolKeys{});
     state.pricingArcWords.assign(n, WordRow(words, 0));
     for (int i = 0; i < n; ++i) {
         for (int j = 0; j < n; ++j) {
-            if (bitOf(graph, i, j))
+            if (graph[i][j])
                 appendWord(state.pricingArcWords[i], j);
         }
     }
@@ -223,30 +196,25 @@ bool generateRoutes(const PricerState& pricer, const std::vector<double>& pi, do
     state.hasForcedArcs = false;
     state.forcedStartFlags.assign(n, false);
 
-    for (const ArcBranchingConstraint& con : nodeRecord.arcConstraints) {
-        if (!con.isUpper)
+    for (const ArcDecision& arc : arcDecisions) {
+        if (!arc.forced)
             continue;
-        const int s = con.getIdStartCustomer();
-        const int e = con.getIdEndCustomer();
-        // No route may start with e, which must follow s.
-        if (validId(e, n) && static_cast<std::size_t>(e) < graph.size() &&
-            static_cast<std::size_t>(e) < graph[e].size()) {
-            graph[e][e] = false;
-        }
-        if (validId(s, n))
-            state.forcedStartFlags[s] = true;
+        assert(validId(arc.start, n) && validId(arc.end, n));
+        // No route may start with the end, which must follow the start.
+        graph[arc.end][arc.end] = false;
+        state.forcedStartFlags[arc.start] = true;
         state.hasForcedArcs = true;
     }
 
     std::vector<std::vector<int32_t>> runSuccessors(n);
     for (int i = 0; i < n; ++i) {
         for (int j = 0; j < n; ++j) {
-            if (bitOf(graph, i, j))
+            if (graph[i][j])
                 runSuccessors[i].push_back(j);
         }
     }
     std::vector<const Customer*> customerById(n, nullptr);
-    for (const Customer& c : pricer.customers) {
+    for (const Customer& c : input.customers) {
         if (validId(c.id, n))
             customerById[c.id] = &c;
     }
@@ -261,8 +229,8 @@ bool generateRoutes(const PricerState& pricer, const std::vector<double>& pi, do
         return !(state.hasForcedArcs && state.forcedStartFlags[customer]);
     };
 
-    for (const Customer& c : pricer.customers) {
-        if (!validId(c.id, n) || !bitOf(graph, c.id, c.id))
+    for (const Customer& c : input.customers) {
+        if (!validId(c.id, n) || !graph[c.id][c.id])
             continue;
         std::vector<bool> visited(n, false);
         visited[c.id] = true;
@@ -270,7 +238,7 @@ bool generateRoutes(const PricerState& pricer, const std::vector<double>& pi, do
         ++nextLabelId;
         label.visitedWords.assign(words, 0);
         appendWord(label.visitedWords, c.id);
-        extendLabel(label, c, pi, fleetDual, model, pricer.lowerSpeedArcs, graph, farkas, capacity);
+        extendLabel(label, c, pi, fleetDual, model, input.lowerSpeedArcs, graph, farkas, capacity);
         if (label.path.empty())
             continue;
         buildCostCurve(label, model, farkas);
@@ -286,6 +254,8 @@ bool generateRoutes(const PricerState& pricer, const std::vector<double>& pi, do
     bool stopped = false;
     auto finish = [&](bool complete) {
         statistics.labelsCreated = nextLabelId - 1;
+        if (statisticsOut != nullptr)
+            *statisticsOut = statistics;
         return complete;
     };
     // One child buffer for the whole search: most children fail their
@@ -315,8 +285,8 @@ bool generateRoutes(const PricerState& pricer, const std::vector<double>& pi, do
                 continue;
             resetChild(child, id, u, parent);
             appendWord(child.visitedWords, u);
-            if (!extendLabel(child, next, pi, fleetDual, model, pricer.lowerSpeedArcs, graph,
-                             farkas, capacity)) {
+            if (!extendLabel(child, next, pi, fleetDual, model, input.lowerSpeedArcs, graph, farkas,
+                             capacity)) {
                 continue;
             }
             buildCostCurve(child, model, farkas);
@@ -330,12 +300,9 @@ bool generateRoutes(const PricerState& pricer, const std::vector<double>& pi, do
             }
             labelQueue.push_back(std::move(child));
         }
-        if (nextLabelId % 100000 == 0) {
-            const long elapsed = (clockMilliseconds() - pricer.startClock) / 1000;
-            if (static_cast<double>(elapsed) > pricer.timeLimit) {
-                stopped = true;
-                break;
-            }
+        if (nextLabelId % 100000 == 0 && input.deadline.passed()) {
+            stopped = true;
+            break;
         }
     }
     if (!stopped)

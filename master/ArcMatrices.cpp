@@ -1,22 +1,18 @@
 #include "master/ArcMatrices.h"
 
+#include <cassert>
 #include <cstddef>
 
 namespace fleet {
 namespace {
 
-// The distance from customer i to customer j, or false when the instance is
-// shorter than n and has no such record or entry: such an arc is never usable.
-bool distanceBetween(const std::vector<Customer>& customers, int i, int j, double& distance) {
-    if (static_cast<std::size_t>(i) >= customers.size() ||
-        static_cast<std::size_t>(j) >= customers.size()) {
-        return false;
-    }
-    const DistanceRow& row = customers[i].distances;
-    if (static_cast<std::size_t>(j) >= row.size())
-        return false;
-    distance = static_cast<double>(row[j]);
-    return true;
+// The readers make exactly n records with n distances each.
+void assertInstanceShape(const std::vector<Customer>& customers, int n) {
+    assert(static_cast<int>(customers.size()) == n);
+    for ([[maybe_unused]] const Customer& c : customers)
+        assert(static_cast<int>(c.distances.size()) == n);
+    (void)customers;
+    (void)n;
 }
 
 }  // namespace
@@ -25,17 +21,16 @@ BitMatrix buildFeasibleArcs(const std::vector<Customer>& customers, int n, doubl
                             double epsilon, Fleet fleet) {
     if (n <= 0)
         return {};
+    assertInstanceShape(customers, n);
     BitMatrix arcs(n, std::vector<bool>(n, false));
     for (int i = 0; i < n; ++i) {
+        const Customer& from = customers[i];
         for (int j = 0; j < n; ++j) {
             if (i == j) {
                 arcs[i][j] = true;
                 continue;
             }
-            double distance = 0.0;
-            if (!distanceBetween(customers, i, j, distance))
-                continue;
-            const Customer& from = customers[i];
+            const double distance = static_cast<double>(from.distances[j]);
             double arrival;
             if (fleet == Fleet::Road) {
                 arrival = (static_cast<double>(from.serviceTime) + from.readyTime) +
@@ -54,19 +49,16 @@ BitMatrix buildLowerSpeedArcs(const std::vector<Customer>& customers, double low
                               double epsilon) {
     if (n <= 0)
         return {};
+    assertInstanceShape(customers, n);
     BitMatrix arcs(n, std::vector<bool>(n, false));
     for (int i = 0; i < n; ++i) {
+        const Customer& from = customers[i];
         for (int j = 0; j < n; ++j) {
             double arrival;
             if (i == j) {
-                if (static_cast<std::size_t>(j) >= customers.size())
-                    continue;
                 arrival = static_cast<double>(customers[j].distanceFromDepot) / lowerSpeed;
             } else {
-                double distance = 0.0;
-                if (!distanceBetween(customers, i, j, distance))
-                    continue;
-                const Customer& from = customers[i];
+                const double distance = static_cast<double>(from.distances[j]);
                 arrival =
                     (static_cast<double>(from.serviceTime) + from.dueTime) + distance / lowerSpeed;
             }

@@ -1,18 +1,24 @@
 #include "master/MasterProblem.h"
 
-#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 #include <scip/scipdefplugins.h>
 
-#include "driver/Driver.h"
-#include "driver/Results.h"
-#include "labelling/Search.h"
+#include "labelling/Clock.h"
 #include "master/PluginSetup.h"
-#include "master/ScipCall.h"
 
 namespace fleet {
+
+std::string localTimeStamp(const char* format) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char buffer[64];
+    const std::size_t length = std::strftime(buffer, sizeof buffer, format, &local);
+    return std::string(buffer, length);
+}
 
 std::string scipLogFileName(int n, int v, const std::string& stamp) {
     return "scip_details_C_" + std::to_string(n) + "_V_" + std::to_string(v) + "_" + stamp +
@@ -88,8 +94,8 @@ struct ScipInstance {
     void collectBranchingConstraints() {
         if (plugins == nullptr)
             return;
-        for (auto* matrix :
-             {&plugins->upperArcBranchingConstraints, &plugins->lowerArcBranchingConstarints}) {
+        for (auto* matrix : {&plugins->records.upperArcBranchingConstraints,
+                             &plugins->records.lowerArcBranchingConstarints}) {
             for (auto& row : *matrix) {
                 for (auto& entry : row) {
                     if (entry.inUse() && entry.constraint != nullptr) {
@@ -105,10 +111,10 @@ struct ScipInstance {
             return SCIP_OKAY;
         collectBranchingConstraints();
         for (SCIP_CONS*& cons : constraints) {
-            FLEET_SCIP_CALL(SCIPreleaseCons(scip, &cons));
+            SCIP_CALL(SCIPreleaseCons(scip, &cons));
         }
         constraints.clear();
-        FLEET_SCIP_CALL(SCIPfree(&scip));
+        SCIP_CALL(SCIPfree(&scip));
         scip = nullptr;
         return SCIP_OKAY;
     }
@@ -121,41 +127,40 @@ struct ScipInstance {
 SCIP_RETCODE buildMasterModel(SCIP* scip, int n, int v,
                               std::vector<SCIP_CONS*>& customerConstraints,
                               SCIP_CONS*& fleetConstraint) {
-    FLEET_SCIP_CALL(SCIPcreateProbBasic(scip, "Brambleway"));
+    SCIP_CALL(SCIPcreateProbBasic(scip, "Brambleway"));
     char name[255];
     customerConstraints.assign(n, nullptr);
     for (int i = 0; i < n; ++i) {
         SCIPsnprintf(name, 255, "S%d", i);
-        FLEET_SCIP_CALL(
-            SCIPcreateConsBasicSetpart(scip, &customerConstraints[i], name, 0, nullptr));
-        FLEET_SCIP_CALL(SCIPsetConsModifiable(scip, customerConstraints[i], TRUE));
-        FLEET_SCIP_CALL(SCIPaddCons(scip, customerConstraints[i]));
+        SCIP_CALL(SCIPcreateConsBasicSetpart(scip, &customerConstraints[i], name, 0, nullptr));
+        SCIP_CALL(SCIPsetConsModifiable(scip, customerConstraints[i], TRUE));
+        SCIP_CALL(SCIPaddCons(scip, customerConstraints[i]));
     }
     SCIPsnprintf(name, 255, "R%d", 0);
     const double vehicles = static_cast<double>(v);
-    FLEET_SCIP_CALL(SCIPcreateConsBasicLinear(scip, &fleetConstraint, name, 0, nullptr, nullptr,
-                                              vehicles, vehicles));
-    FLEET_SCIP_CALL(SCIPsetConsModifiable(scip, fleetConstraint, TRUE));
-    FLEET_SCIP_CALL(SCIPaddCons(scip, fleetConstraint));
+    SCIP_CALL(SCIPcreateConsBasicLinear(scip, &fleetConstraint, name, 0, nullptr, nullptr, vehicles,
+                                        vehicles));
+    SCIP_CALL(SCIPsetConsModifiable(scip, fleetConstraint, TRUE));
+    SCIP_CALL(SCIPaddCons(scip, fleetConstraint));
     return SCIP_OKAY;
 }
 
-SCIP_RETCODE solveMasterProblem(const InstanceData& data, const ProgramVariant& variant,
-                                const RunSettings& settings) {
+SCIP_RETCODE solveMasterProblem(const InstanceData& data, const MasterSettings& settings,
+                                RunResult& result) {
     const int n = settings.n;
     const std::string stamp = localTimeStamp("%Y-%m-%d %H-%M");
-    const ArcMatrices arcs = buildArcMatrices(data, n, variant);
+    const ArcMatrices arcs = buildArcMatrices(data, settings);
 
     PluginData plugins;  // outlives SCIP, whose pricer refers to it
     ScipInstance instance;
     instance.plugins = &plugins;
-    FLEET_SCIP_CALL(SCIPcreate(&instance.scip));
+    SCIP_CALL(SCIPcreate(&instance.scip));
     SCIP* scip = instance.scip;
     const std::string logFile = scipLogFileName(n, settings.v, stamp);
     SCIPsetMessagehdlrLogfile(scip, logFile.c_str());
     SCIPinfoMessage(scip, nullptr, "\n");
-    FLEET_SCIP_CALL(SCIPincludeDefaultPlugins(scip));
-    FLEET_SCIP_CALL(SCIPsetRealParam(scip, "limits/time", settings.timeLimit));
+    SCIP_CALL(SCIPincludeDefaultPlugins(scip));
+    SCIP_CALL(SCIPsetRealParam(scip, "limits/time", settings.timeLimit));
     std::vector<SCIP_CONS*> customerConstraints;
     SCIP_CONS* fleetConstraint = nullptr;
     const SCIP_RETCODE built =
@@ -169,12 +174,12 @@ SCIP_RETCODE solveMasterProblem(const InstanceData& data, const ProgramVariant& 
     if (built != SCIP_OKAY)
         return built;
 
-    FLEET_SCIP_CALL(setUpPlugins(scip, data, variant, settings, arcs, customerConstraints,
-                                 fleetConstraint, plugins));
+    SCIP_CALL(
+        setUpPlugins(scip, data, settings, arcs, customerConstraints, fleetConstraint, plugins));
 
-    FLEET_SCIP_CALL(SCIPsolve(scip));
+    SCIP_CALL(SCIPsolve(scip));
 
-    RunResult result;
+    result = RunResult{};
     result.elapsedTime = static_cast<double>(clockMilliseconds() - plugins.startClock);
     result.objective = SCIPgetPrimalbound(scip);
     fillOutcome(scip, result);
@@ -184,11 +189,8 @@ SCIP_RETCODE solveMasterProblem(const InstanceData& data, const ProgramVariant& 
         SCIPprintStatistics(scip, nullptr);
     }
 
-    FLEET_SCIP_CALL(instance.release());
+    SCIP_CALL(instance.release());
     BMScheckEmptyMemory();
-
-    writeResultsLine(settings.resultsFileName, variant, n, settings.v, settings.instancePath,
-                     result);
     return SCIP_OKAY;
 }
 

@@ -5,25 +5,28 @@
 
 #include <scip/scip.h>
 
-#include "driver/ProgramVariant.h"
+#include "cost/CostModel.h"
 #include "instance/InstanceData.h"
+#include "master/RunResult.h"
 
 namespace fleet {
 
-struct RunSettings {
-    int n = 0;
-    int v = 0;
+// What the master needs to know of the run besides the instance.
+struct MasterSettings {
+    CostModel model;              // the program's cost and speed model for this instance
+    const char* pricerName = "";  // the pricer's SCIP name
+    int n = 0;                    // customers
+    int v = 0;                    // vehicles
     int maxRoutesPerCall = 1;
     double reductionShare = 0.6;
-    double timeLimit = 0.0;
-    std::string instancePath;
-    std::string resultsFileName;
+    double timeLimit = 0.0;  // seconds
 };
 
-// Builds the set-partitioning master in SCIP, sets up the plug-ins, solves and
-// appends the results line after SCIP is freed.
-SCIP_RETCODE solveMasterProblem(const InstanceData& data, const ProgramVariant& variant,
-                                const RunSettings& settings);
+// Builds the set-partitioning master in SCIP, sets up the plug-ins, solves,
+// fills `result` and frees SCIP. Returns the first failing SCIP call's code;
+// SCIP_BRANCHERROR when the LP of a node had no arc to branch on.
+SCIP_RETCODE solveMasterProblem(const InstanceData& data, const MasterSettings& settings,
+                                RunResult& result);
 
 // The problem "Brambleway": a modifiable set-partitioning row "S<i>" per
 // customer and the modifiable fleet row "R0" (= v), no variables. The rows'
@@ -34,5 +37,8 @@ SCIP_RETCODE buildMasterModel(SCIP* scip, int n, int v,
 
 // "scip_details_C_<n>_V_<v>_<stamp>_.txt"
 std::string scipLogFileName(int n, int v, const std::string& stamp);
+
+// Local time of now in the given strftime format.
+std::string localTimeStamp(const char* format);
 
 }  // namespace fleet

@@ -1,15 +1,14 @@
 #include "master/PluginSetup.h"
 
-#include <algorithm>
 #include <memory>
 
 #include <objscip/objpricer.h>
 
 #include "branching/Branching.h"
-#include "labelling/Search.h"
+#include "labelling/Clock.h"
+#include "labelling/SearchInput.h"
 #include "master/ArcMatrices.h"
 #include "master/MasterProblem.h"
-#include "master/ScipCall.h"
 #include "pricing/Pricer.h"
 
 namespace fleet {
@@ -25,48 +24,59 @@ std::unique_ptr<Branching>& runBranching() {
 
 }  // namespace
 
-ArcMatrices buildArcMatrices(const InstanceData& data, int n, const ProgramVariant& variant) {
+ArcMatrices buildArcMatrices(const InstanceData& data, const MasterSettings& settings) {
+    const CostModel& model = settings.model;
     ArcMatrices arcs;
-    arcs.feasibleArcs = buildFeasibleArcs(data.customers, n, variant.upperSpeed(data),
-                                          variant.epsilon, variant.fleet);
+    arcs.feasibleArcs =
+        buildFeasibleArcs(data.customers, settings.n, model.upperSpeed, model.epsilon, model.fleet);
     arcs.lowerSpeedArcs =
-        buildLowerSpeedArcs(data.customers, variant.lowerSpeed, n, variant.epsilon);
+        buildLowerSpeedArcs(data.customers, model.lowerSpeed, settings.n, model.epsilon);
     return arcs;
 }
 
-SCIP_RETCODE setUpPlugins(SCIP* scip, const InstanceData& data, const ProgramVariant& variant,
-                          const RunSettings& settings, const ArcMatrices& arcs,
+SearchInput makeSearchInput(const InstanceData& data, const MasterSettings& settings,
+                            const ArcMatrices& arcs, Deadline deadline) {
+    SearchInput search;
+    search.model = settings.model;
+    search.numCustomers = settings.n;
+    search.customers = data.customers;
+    search.feasibleArcs = arcs.feasibleArcs;
+    search.lowerSpeedArcs = arcs.lowerSpeedArcs;
+    search.vehicleCapacity = data.vehicleCapacity;
+    search.maxRoutesPerCall = settings.maxRoutesPerCall;
+    search.reductionShare = settings.reductionShare;
+    search.deadline = deadline;
+    packArcWords(search);
+    return search;
+}
+
+SCIP_RETCODE setUpPlugins(SCIP* scip, const InstanceData& data, const MasterSettings& settings,
+                          const ArcMatrices& arcs,
                           const std::vector<SCIP_CONS*>& customerConstraints,
                           SCIP_CONS* fleetConstraint, PluginData& plugins) {
-    const std::size_t m = data.customers.size();
-    plugins.upperArcBranchingConstraints = makeArcConstraintMatrix(m);
-    plugins.lowerArcBranchingConstarints = makeArcConstraintMatrix(m);
-    plugins.nodeRecords.clear();
+    plugins.records = makeBranchingRecords(data.customers.size());
     // The pricer knows the duals of the master rows and of the arc constraints
     // only. Cutting planes have duals of their own, so it would keep offering
     // columns that the LP already holds and the root would never close.
-    FLEET_SCIP_CALL(SCIPsetSeparating(scip, SCIP_PARAMSETTING_OFF, TRUE));
+    SCIP_CALL(SCIPsetSeparating(scip, SCIP_PARAMSETTING_OFF, TRUE));
 
     plugins.startClock = clockMilliseconds();
 
     auto pricer = std::make_unique<Pricer>(
-        scip, variant.pricerName, variant.fleet, settings.n, variant.lowerSpeed,
-        variant.costOptimalSpeed, variant.upperSpeed(data), data.customers, arcs.feasibleArcs,
-        arcs.lowerSpeedArcs, customerConstraints, fleetConstraint, variant.epsilon,
-        settings.maxRoutesPerCall, plugins.upperArcBranchingConstraints,
-        plugins.lowerArcBranchingConstarints, plugins.nodeRecords, settings.reductionShare,
-        data.vehicleCapacity, variant.driverCostPerSecond, plugins.startClock, settings.timeLimit);
+        scip, settings.pricerName,
+        makeSearchInput(data, settings, arcs, {plugins.startClock, settings.timeLimit}),
+        customerConstraints, fleetConstraint, plugins.records);
 
-    runBranching() = std::make_unique<Branching>(scip, *pricer, variant.epsilon);
-    includeArcBranchingRule(scip);
+    runBranching() = std::make_unique<Branching>(scip, *pricer, settings.model.epsilon);
+    SCIP_CALL(includeArcBranchingRule(scip));
 
-    FLEET_SCIP_CALL(SCIPincludeObjPricer(scip, pricer.get(), TRUE));
+    SCIP_CALL(SCIPincludeObjPricer(scip, pricer.get(), TRUE));
     pricer.release();  // SCIP deletes it when it is freed
 
-    SCIP_PRICER* registered = SCIPfindPricer(scip, variant.pricerName);
+    SCIP_PRICER* registered = SCIPfindPricer(scip, settings.pricerName);
     // Activation without a pricer would fail inside SCIP; report it the same way.
-    FLEET_SCIP_CALL(registered == nullptr ? SCIP_PLUGINNOTFOUND : SCIP_OKAY);
-    FLEET_SCIP_CALL(SCIPactivatePricer(scip, registered));
+    SCIP_CALL(registered == nullptr ? SCIP_PLUGINNOTFOUND : SCIP_OKAY);
+    SCIP_CALL(SCIPactivatePricer(scip, registered));
     return SCIP_OKAY;
 }
 

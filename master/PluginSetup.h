@@ -4,14 +4,14 @@
 
 #include <scip/scip.h>
 
-#include "branching/ArcBranchingRecords.h"
-#include "driver/ProgramVariant.h"
 #include "instance/InstanceData.h"
 #include "labelling/Label.h"
+#include "labelling/SearchInput.h"
+#include "pricing/ArcBranchingRecords.h"
 
 namespace fleet {
 
-struct RunSettings;
+struct MasterSettings;
 
 // Built before SCIP exists; the pricer takes copies.
 struct ArcMatrices {
@@ -21,19 +21,21 @@ struct ArcMatrices {
 
 // The data the plug-ins share, kept alive by the master until SCIP is freed.
 struct PluginData {
-    ArcConstraintMatrix upperArcBranchingConstraints;
-    ArcConstraintMatrix lowerArcBranchingConstarints;
-    NodeRecords nodeRecords;
+    BranchingRecords records;
     long startClock = 0;
 };
 
 // First part: the two arc matrices.
-ArcMatrices buildArcMatrices(const InstanceData& data, int n, const ProgramVariant& variant);
+ArcMatrices buildArcMatrices(const InstanceData& data, const MasterSettings& settings);
+
+// What the labelling search reads for this solve, as the pricer gets it.
+SearchInput makeSearchInput(const InstanceData& data, const MasterSettings& settings,
+                            const ArcMatrices& arcs, Deadline deadline);
 
 // Second part: branching records, startClock, the pricer and the branching
 // rule, registered with SCIP.
-SCIP_RETCODE setUpPlugins(SCIP* scip, const InstanceData& data, const ProgramVariant& variant,
-                          const RunSettings& settings, const ArcMatrices& arcs,
+SCIP_RETCODE setUpPlugins(SCIP* scip, const InstanceData& data, const MasterSettings& settings,
+                          const ArcMatrices& arcs,
                           const std::vector<SCIP_CONS*>& customerConstraints,
                           SCIP_CONS* fleetConstraint, PluginData& plugins);
 

@@ -5,7 +5,6 @@
 #include <scip/cons_linear.h>
 #include <scip/cons_setppc.h>
 
-#include "master/ScipCall.h"
 #include "pricing/Pricer.h"
 
 namespace fleet {
@@ -34,13 +33,17 @@ const ArcBranchingConstraint* branchedArc(const ArcConstraintMatrix& matrix, int
     return &row[to];
 }
 
-// Our own capture of the new variable; a failed step still drops it.
+// Our own capture of the new variable; a failed step still drops it. A failed
+// release here can only be reported: the step that failed is returned already.
 struct VariableCapture {
     SCIP* scip;
     SCIP_VAR* var = nullptr;
     ~VariableCapture() {
-        if (var != nullptr)
-            FLEET_SCIP_REPORT(SCIPreleaseVar(scip, &var));
+        if (var != nullptr) {
+            const SCIP_RETCODE released = SCIPreleaseVar(scip, &var);
+            if (released != SCIP_OKAY)
+                SCIPerrorMessage("Error <%d> in function call\n", released);
+        }
     }
 };
 
@@ -48,13 +51,13 @@ SCIP_RETCODE addColumnCoefficients(SCIP* scip, PricerState& state, const std::ve
                                    SCIP_VAR* var) {
     const int k = static_cast<int>(ids.size());
     for (int i = 0; i < k; ++i) {
-        FLEET_SCIP_CALL(SCIPaddCoefSetppc(scip, state.customerConstraints[ids[i]], var));
+        SCIP_CALL(SCIPaddCoefSetppc(scip, state.customerConstraints[ids[i]], var));
         if (i + 1 < k) {
             // Both entries of an arc are created together, so the upper one says it all.
             if (const ArcBranchingConstraint* forcing =
                     branchedArc(state.upperArcBranchingConstraints, ids[i], ids[i + 1])) {
-                FLEET_SCIP_CALL(SCIPaddCoefSetppc(scip, forcing->constraint, var));
-                FLEET_SCIP_CALL(SCIPaddCoefLinear(
+                SCIP_CALL(SCIPaddCoefSetppc(scip, forcing->constraint, var));
+                SCIP_CALL(SCIPaddCoefLinear(
                     scip, state.lowerArcBranchingConstarints[ids[i]][ids[i + 1]].constraint, var,
                     -1.0));
             }
@@ -68,11 +71,10 @@ SCIP_RETCODE addColumnCoefficients(SCIP* scip, PricerState& state, const std::ve
 SCIP_RETCODE addRouteColumn(SCIP* scip, PricerState& state, const Route& route) {
     std::vector<int> ids;
     ids.reserve(route.path.size());
-    const int rows =
-        std::min(state.numCustomers, static_cast<int>(state.customerConstraints.size()));
+    const int rows = static_cast<int>(state.customerConstraints.size());
     for (const Customer& customer : route.path) {
         if (customer.id < 0 || customer.id >= rows) {
-            std::cout << "Route visits customer " << customer.id << " outside 0.." << rows - 1
+            std::cerr << "Route visits customer " << customer.id << " outside 0.." << rows - 1
                       << std::endl;
             return SCIP_INVALIDDATA;
         }
@@ -82,27 +84,32 @@ SCIP_RETCODE addRouteColumn(SCIP* scip, PricerState& state, const Route& route) 
     formatColumnName(ids, name);
 
     VariableCapture capture{scip};
-    FLEET_SCIP_CALL(SCIPcreateVar(scip, &capture.var, name, 0.0, 1.0, route.routeCost,
-                                  SCIP_VARTYPE_BINARY, FALSE, FALSE, nullptr, nullptr, nullptr,
-                                  nullptr, nullptr));
+    SCIP_CALL(SCIPcreateVar(scip, &capture.var, name, 0.0, 1.0, route.routeCost,
+                            SCIP_VARTYPE_BINARY, FALSE, FALSE, nullptr, nullptr, nullptr, nullptr,
+                            nullptr));
     SCIP_VAR* var = capture.var;
     // The bound 1 follows from the set-partitioning rows; keep it out of the LP.
-    FLEET_SCIP_CALL(SCIPchgVarUbLazy(scip, var, 1.0));
-    FLEET_SCIP_CALL(SCIPaddPricedVar(scip, var, 1.0));
-    FLEET_SCIP_CALL(addColumnCoefficients(scip, state, ids, var));
+    SCIP_CALL(SCIPchgVarUbLazy(scip, var, 1.0));
+    SCIP_CALL(SCIPaddPricedVar(scip, var, 1.0));
+    SCIP_CALL(addColumnCoefficients(scip, state, ids, var));
 
-    if (state.fleet == Fleet::Sea) {
+    if (state.search.model.fleet == Fleet::Sea) {
         for (const PricedColumn& existing : state.columns) {
             if (existing.customerIds != ids)
                 continue;
             std::cout << "identical vars contained" << std::endl;
-            FLEET_SCIP_CALL(SCIPwriteTransProblem(scip, "test.lp", "lp", FALSE));
+            // The dump is for reading, not for solving: when it cannot be
+            // written the column is still completed, or the model would keep
+            // a variable without its fleet-row coefficient.
+            const SCIP_RETCODE written = SCIPwriteTransProblem(scip, "test.lp", "lp", FALSE);
+            if (written != SCIP_OKAY)
+                SCIPerrorMessage("Error <%d> in function call\n", written);
         }
     }
     state.columns.push_back({var, std::move(ids)});
-    FLEET_SCIP_CALL(SCIPaddCoefLinear(scip, state.fleetConstraint, var, 1.0));
+    SCIP_CALL(SCIPaddCoefLinear(scip, state.fleetConstraint, var, 1.0));
     // The problem keeps the variable alive; the handle in `columns` stays valid.
-    FLEET_SCIP_CALL(SCIPreleaseVar(scip, &capture.var));
+    SCIP_CALL(SCIPreleaseVar(scip, &capture.var));
     return SCIP_OKAY;
 }
 

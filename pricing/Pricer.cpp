@@ -1,5 +1,6 @@
 #include "pricing/Pricer.h"
 
+#include <cassert>
 #include <cstdint>
 #include <iostream>
 #include <limits>
@@ -8,25 +9,14 @@
 #include <scip/cons_setppc.h>
 
 #include "labelling/Search.h"
-#include "master/ScipCall.h"
 
 namespace fleet {
 
-Pricer::Pricer(SCIP* scip, const char* name, Fleet fleet, int numCustomers, double lowerSpeed,
-               double costOptimalSpeed, double upperSpeed, std::vector<Customer> customers,
-               BitMatrix feasibleArcs, BitMatrix lowerSpeedArcs,
+Pricer::Pricer(SCIP* scip, const char* name, SearchInput search,
                std::vector<SCIP_CONS*> customerConstraints, SCIP_CONS* fleetConstraint,
-               double epsilon, int maxRoutesPerCall,
-               ArcConstraintMatrix& upperArcBranchingConstraints,
-               ArcConstraintMatrix& lowerArcBranchingConstarints, NodeRecords& nodeRecords,
-               double reductionShare, int vehicleCapacity, double driverCostPerSecond,
-               long startClock, double timeLimit)
+               BranchingRecords& records)
     : scip::ObjPricer(scip, name, kPricerDescription, 0, TRUE),
-      PricerState(fleet, numCustomers, lowerSpeed, costOptimalSpeed, upperSpeed,
-                  std::move(customers), std::move(feasibleArcs), std::move(lowerSpeedArcs),
-                  std::move(customerConstraints), fleetConstraint, epsilon, maxRoutesPerCall,
-                  upperArcBranchingConstraints, lowerArcBranchingConstarints, nodeRecords,
-                  reductionShare, vehicleCapacity, driverCostPerSecond, startClock, timeLimit) {}
+      PricerState(std::move(search), std::move(customerConstraints), fleetConstraint, records) {}
 
 SCIP_DECL_PRICERINIT(Pricer::scip_init) {
     (void)pricer;
@@ -39,7 +29,7 @@ SCIP_DECL_PRICERREDCOST(Pricer::scip_redcost) {
     (void)stopearly;
     *result = SCIP_SUCCESS;
     bool exactSearchCut = false;
-    FLEET_SCIP_CALL(priceRoutes(scip, false, exactSearchCut));
+    SCIP_CALL(priceRoutes(scip, false, exactSearchCut));
     // A search cut short by the time limit has not shown that no improving
     // column is left, so the node's LP value must not count as its bound.
     if (exactSearchCut)
@@ -50,7 +40,7 @@ SCIP_DECL_PRICERREDCOST(Pricer::scip_redcost) {
 SCIP_DECL_PRICERFARKAS(Pricer::scip_farkas) {
     (void)pricer;
     bool exactSearchCut = false;
-    FLEET_SCIP_CALL(priceRoutes(scip, true, exactSearchCut));
+    SCIP_CALL(priceRoutes(scip, true, exactSearchCut));
     // Likewise an infeasible LP is not proven infeasible by a cut-short search:
     // without this SCIP would report a feasible problem as infeasible.
     if (exactSearchCut)
@@ -72,28 +62,32 @@ SCIP_RETCODE Pricer::priceRoutes(SCIP* scip, bool farkas, bool& exactSearchCut) 
     std::vector<double> pi;
     collectCustomerDuals(scip, *this, *record, farkas, pi);
     const bool isRoot = nodeNumber == 1;
+    const ArcDecisions decisions = arcDecisionsOf(*record);
+    const int n = search.numCustomers;
+    const double epsilon = search.model.epsilon;
 
     RouteList routeList;
     {
         BitMatrix graph =
-            buildHeuristicPricingGraph(feasibleArcs, pi, fleetDual, numCustomers,
-                                       record->arcConstraints, epsilon, reductionShare, customers);
-        LabelPools labelsAtCustomer(numCustomers);
-        generateRoutes(*this, pi, fleetDual, labelsAtCustomer, graph, *record, farkas, routeList,
+            buildHeuristicPricingGraph(search.feasibleArcs, pi, fleetDual, n, decisions, epsilon,
+                                       search.reductionShare, search.customers);
+        LabelPools labelsAtCustomer(n);
+        generateRoutes(search, pi, fleetDual, labelsAtCustomer, graph, decisions, farkas, routeList,
                        isRoot, true);
     }
     if (routeList.empty() || !(routeList.front().reducedCost < -epsilon)) {
-        BitMatrix graph = buildPricingGraph(feasibleArcs, pi, fleetDual, numCustomers,
-                                            record->arcConstraints, epsilon, fleet);
-        LabelPools labelsAtCustomer(numCustomers);
-        exactSearchCut = !generateRoutes(*this, pi, fleetDual, labelsAtCustomer, graph, *record,
+        BitMatrix graph = buildPricingGraph(search.feasibleArcs, pi, fleetDual, n, decisions,
+                                            epsilon, search.model.fleet);
+        LabelPools labelsAtCustomer(n);
+        exactSearchCut = !generateRoutes(search, pi, fleetDual, labelsAtCustomer, graph, decisions,
                                          farkas, routeList, isRoot, false);
     }
     if (!routeList.empty() && routeList.front().reducedCost <= -epsilon) {
         for (const Route& route : routeList) {
-            // A failed column has been reported; the others are still worth adding.
+            // A column that SCIP could not take would leave the LP claiming an
+            // optimum it has not reached: the failure ends the solve.
             if (route.reducedCost <= -epsilon)
-                (void)addColumn(scip, route);
+                SCIP_CALL(addColumn(scip, route));
         }
     }
     return SCIP_OKAY;
@@ -104,12 +98,12 @@ SCIP_RETCODE Pricer::addColumn(SCIP* scip, const Route& route) {
 }
 
 SCIP_RETCODE transformPricerHandles(SCIP* scip, PricerState& state) {
-    FLEET_SCIP_CALL(SCIPgetTransformedCons(scip, state.fleetConstraint, &state.fleetConstraint));
+    SCIP_CALL(SCIPgetTransformedCons(scip, state.fleetConstraint, &state.fleetConstraint));
     for (SCIP_CONS*& cons : state.customerConstraints) {
-        FLEET_SCIP_CALL(SCIPgetTransformedCons(scip, cons, &cons));
+        SCIP_CALL(SCIPgetTransformedCons(scip, cons, &cons));
     }
     for (PricedColumn& column : state.columns) {
-        FLEET_SCIP_CALL(SCIPgetTransformedVar(scip, column.variable, &column.variable));
+        SCIP_CALL(SCIPgetTransformedVar(scip, column.variable, &column.variable));
     }
     return SCIP_OKAY;
 }
@@ -129,22 +123,22 @@ void collectCustomerDuals(SCIP* scip, const PricerState& state, const NodeBranch
     auto dual = [&](SCIP_CONS* cons) {
         return farkas ? SCIPgetDualfarkasSetppc(scip, cons) : SCIPgetDualsolSetppc(scip, cons);
     };
-    const int n = state.numCustomers;
+    const int n = state.search.numCustomers;
+    assert(static_cast<int>(state.customerConstraints.size()) == n);
     pi.assign(n, 0.0);
     for (const ArcBranchingConstraint& entry : record.arcConstraints) {
         if (!entry.isUpper)
             continue;
-        if (entry.idStartCustomer < 0 || entry.idStartCustomer >= n)
-            continue;
+        assert(entry.idStartCustomer >= 0 && entry.idStartCustomer < n);
         pi[entry.idStartCustomer] -= dual(entry.constraint);
     }
-    for (int j = 0; j < n && j < static_cast<int>(state.customerConstraints.size()); ++j) {
+    for (int j = 0; j < n; ++j) {
         pi[j] -= dual(state.customerConstraints[j]);
     }
 }
 
 void reportMissingNodeRecord(int64_t nodeNumber) {
-    std::cout << "No branching record for node " << nodeNumber << std::endl;
+    std::cerr << "No branching record for node " << nodeNumber << std::endl;
 }
 
 }  // namespace fleet

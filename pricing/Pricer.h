@@ -18,14 +18,9 @@ inline constexpr const char* kPricerDescription = "Finds tour with negative redu
 // cost into a master column. SCIP owns it once it is included.
 class Pricer : public scip::ObjPricer, public PricerState {
   public:
-    Pricer(SCIP* scip, const char* name, Fleet fleet, int numCustomers, double lowerSpeed,
-           double costOptimalSpeed, double upperSpeed, std::vector<Customer> customers,
-           BitMatrix feasibleArcs, BitMatrix lowerSpeedArcs,
-           std::vector<SCIP_CONS*> customerConstraints, SCIP_CONS* fleetConstraint, double epsilon,
-           int maxRoutesPerCall, ArcConstraintMatrix& upperArcBranchingConstraints,
-           ArcConstraintMatrix& lowerArcBranchingConstarints, NodeRecords& nodeRecords,
-           double reductionShare, int vehicleCapacity, double driverCostPerSecond, long startClock,
-           double timeLimit);
+    Pricer(SCIP* scip, const char* name, SearchInput search,
+           std::vector<SCIP_CONS*> customerConstraints, SCIP_CONS* fleetConstraint,
+           BranchingRecords& records);
     ~Pricer() override = default;
 
     SCIP_DECL_PRICERINIT(scip_init) override;

@@ -143,7 +143,7 @@ struct Tree {
                   SCIP_OKAY);
         ScriptedPricer::include(
             master.scip, *master.state, [this, copies](SCIP* scip, long long node, bool) {
-                if (findNodeRecord(master.records, int32_t(node)) == nullptr) {
+                if (findNodeRecord(master.records.nodeRecords, int32_t(node)) == nullptr) {
                     unrecorded.push_back(node);
                 }
                 if (!seeded) {
@@ -168,7 +168,7 @@ struct Tree {
     // The record whose entries are exactly these, as (start, end, forcing).
     const NodeBranchingRecord* recordWith(
         const std::vector<std::tuple<int, int, bool>>& entries) const {
-        for (const NodeBranchingRecord& record : master.records) {
+        for (const NodeBranchingRecord& record : master.records.nodeRecords) {
             if (record.arcConstraints.size() != entries.size())
                 continue;
             bool same = true;
@@ -345,9 +345,9 @@ TEST(BranchOnArc, NodeWithoutRecordStopsTheSolveNamingTheNode) {
     ASSERT_EQ(includeArcBranchingRule(tree.master.scip), SCIP_OKAY);
     // As if the root had been made without its record.
     tree.afterPricing = [&] { state.nodeRecords.clear(); };
-    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
     const SCIP_RETCODE solved = SCIPsolve(tree.master.scip);
-    const std::string out = ::testing::internal::GetCapturedStdout();
+    const std::string out = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(solved, SCIP_OKAY);
     EXPECT_NE(out.find("No branching record for node 1\n"), std::string::npos) << out;
 }

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "cost/CostModel.h"
-#include "cost/RouteCost.h"
+#include "cost/FuelCost.h"
 
 namespace fleet {
 namespace {

@@ -17,10 +17,11 @@
 #include <scip/scip.h>
 #include <scip/scipdefplugins.h>
 
-#include "cost/RouteCost.h"
 #include "driver/ProgramVariant.h"
 #include "instance/InstanceData.h"
+#include "labelling/CostCurve.h"
 #include "labelling/Extension.h"
+#include "master/MasterProblem.h"
 #include "master/PluginSetup.h"
 #include "support/RunProgram.h"
 
@@ -38,7 +39,7 @@ class RouteEnumerator {
         : data_(data),
           n_(n),
           model_(variant.costModel(data)),
-          arcs_(buildArcMatrices(data, n, variant)),
+          arcs_(arcsFor(data, n, model_)),
           pi_(n, 0.0),
           capacity_(static_cast<double>(data.vehicleCapacity)) {}
 
@@ -65,6 +66,13 @@ class RouteEnumerator {
     }
 
   private:
+    static ArcMatrices arcsFor(const InstanceData& data, int n, const CostModel& model) {
+        MasterSettings settings;
+        settings.model = model;
+        settings.n = n;
+        return buildArcMatrices(data, settings);
+    }
+
     void grow(const Label& label, uint32_t set, RouteEnumeration& result) {
         ++result.routes;
         if (label.routeCost == 0.0) {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cost/RouteCost.h"
+#include "labelling/CostCurve.h"
 #include "labelling/Extension.h"
 #include "labelling/LabellingFixtures.h"
 
@@ -32,10 +32,7 @@ Label atCustomerZero(int32_t id, std::vector<int> visited, int32_t load) {
 Label point(int32_t id, double time, double cost, int32_t load = 10,
             std::vector<int> visited = {0}) {
     Label l = atCustomerZero(id, std::move(visited), load);
-    l.curveSpeeds = {20.0};
-    l.curveTimes = {time};
-    l.curveDistances = {0};
-    l.curveCosts = {cost};
+    l.curve = {{.speed = 20.0, .time = time, .distance = 0, .cost = cost}};
     l.fuelReducedCost = cost;
     l.dualCost = cost;
     return l;
@@ -53,8 +50,8 @@ Label curved(int32_t id, double shift = 0.0) {
     extendLabel(l, makeCustomer(0, 0.0, 2000.0, 10, 0, {0, 1, 1}, 10000, 10000), pi, 0.0, model,
                 none, all, false, 100.0);
     buildCostCurve(l, model, false);
-    for (double& c : l.curveCosts)
-        c -= shift;
+    for (Breakpoint& point : l.curve)
+        point.cost -= shift;
     l.fuelReducedCost -= shift;
     return l;
 }
@@ -118,27 +115,27 @@ TEST_F(Dominance, SingleBreakpoints) {
 
 TEST_F(Dominance, OneSidedBreakpoints) {
     const Label b = curved(2);
-    ASSERT_GE(b.curveTimes.size(), 2u);
+    ASSERT_GE(b.curve.size(), 2u);
     // A of one breakpoint must be no later than B's first and cheaper by the wait.
-    EXPECT_TRUE(dom(point(1, b.curveTimes[0], b.fuelReducedCost), b));
-    EXPECT_FALSE(dom(point(1, b.curveTimes[0] + 1.0, b.fuelReducedCost - 10.0), b));
+    EXPECT_TRUE(dom(point(1, b.curve[0].time, b.fuelReducedCost), b));
+    EXPECT_FALSE(dom(point(1, b.curve[0].time + 1.0, b.fuelReducedCost - 10.0), b));
     // B of one breakpoint: A's first breakpoint no later than B, waiting to it.
     const Label a = curved(1);
-    const double late = a.curveTimes[0] + 10.0;
+    const double late = a.curve[0].time + 10.0;
     const double waitCost = 10.0 * model.driverCostPerSecond;
-    EXPECT_TRUE(dom(a, point(2, late, a.curveCosts[0] + waitCost + 1e-9)));
-    EXPECT_FALSE(dom(a, point(2, late, a.curveCosts[0] + waitCost - 1e-3)));
+    EXPECT_TRUE(dom(a, point(2, late, a.curve[0].cost + waitCost + 1e-9)));
+    EXPECT_FALSE(dom(a, point(2, late, a.curve[0].cost + waitCost - 1e-3)));
     // Between A's breakpoints: A reaches B's time only by its second breakpoint.
-    const double between = (a.curveTimes[0] + a.curveTimes[1]) / 2.0;
-    const double fromSecond = (between - a.curveTimes[1]) * model.driverCostPerSecond;
-    EXPECT_TRUE(dom(a, point(2, between, a.curveCosts[1] + fromSecond + 1e-9)));
-    EXPECT_FALSE(dom(a, point(2, between, a.curveCosts[1] + fromSecond - 1e-3)));
-    EXPECT_FALSE(dom(a, point(2, a.curveTimes.back() - 1.0, 1e6)));
+    const double between = (a.curve[0].time + a.curve[1].time) / 2.0;
+    const double fromSecond = (between - a.curve[1].time) * model.driverCostPerSecond;
+    EXPECT_TRUE(dom(a, point(2, between, a.curve[1].cost + fromSecond + 1e-9)));
+    EXPECT_FALSE(dom(a, point(2, between, a.curve[1].cost + fromSecond - 1e-3)));
+    EXPECT_FALSE(dom(a, point(2, a.curve.back().time - 1.0, 1e6)));
 }
 
 TEST_F(Dominance, CurvesOfSeveralBreakpoints) {
     const Label b = curved(2);
-    ASSERT_GE(b.curveTimes.size(), 2u);
+    ASSERT_GE(b.curve.size(), 2u);
     // Identical curves: neither dominates the other.
     EXPECT_FALSE(dom(curved(1), b));
     EXPECT_FALSE(dom(b, curved(1)));
@@ -147,7 +144,7 @@ TEST_F(Dominance, CurvesOfSeveralBreakpoints) {
     EXPECT_FALSE(dom(b, curved(1, 0.5)));
     // Cheaper but unable to get as early as B.
     Label late = curved(1, 0.5);
-    late.curveTimes.back() += 1.0;
+    late.curve.back().time += 1.0;
     EXPECT_FALSE(dom(late, b));
 }
 
@@ -159,12 +156,12 @@ TEST_F(Dominance, SeaCurvesOfSeveralBreakpoints) {
     extendLabel(b, makeCustomer(0, 0.0, 100.0, 10, 0, {0, 1, 1}, 500, 500), pi, 0.0, model,
                 fullMatrix(kN, false), fullMatrix(kN, true), false, 100.0);
     buildCostCurve(b, model, false);
-    ASSERT_GE(b.curveTimes.size(), 2u);
+    ASSERT_GE(b.curve.size(), 2u);
     Label a = b;
     a.labelId = 1;
     EXPECT_FALSE(dom(a, b));
-    for (double& c : a.curveCosts)
-        c -= 0.5;
+    for (Breakpoint& point : a.curve)
+        point.cost -= 0.5;
     a.fuelReducedCost -= 0.5;
     EXPECT_TRUE(dom(a, b));
     EXPECT_FALSE(dom(b, a));
@@ -216,7 +213,7 @@ TEST_F(Pool, MutualDominanceKeepsThePooledLabel) {
 TEST_F(Pool, DominatedPooledLabelsLeavePoolListAndAliveSet) {
     // 1 and 3 are dominated by the new label 5; 2 is not (earlier).
     std::vector<Label> pool = {route(1, -1.0), route(2, -2.0), route(3, -3.0)};
-    pool[1].curveTimes = {10.0};
+    pool[1].curve[0].time = 10.0;
     routes = {route(3, -3.0), route(2, -2.0), route(1, -1.0)};
     EXPECT_FALSE(checkDominance(route(5, -6.0), pool, state));
     EXPECT_EQ(ids(pool), (std::vector<int32_t>{2}));

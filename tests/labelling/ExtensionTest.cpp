@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "cost/RouteCost.h"
+#include "cost/FuelCost.h"
 #include "labelling/LabellingFixtures.h"
 
 namespace fleet {

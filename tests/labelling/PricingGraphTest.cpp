@@ -39,7 +39,9 @@ TEST(PricingGraph, ThresholdOfEachProgram) {
     EXPECT_FALSE(buildPricingGraph(feasible, nearZero, 0.0, 2, {}, kEps, Fleet::Road)[0][1]);
     EXPECT_TRUE(buildPricingGraph(feasible, nearZero, 0.0, 2, {}, kEps, Fleet::Sea)[0][1]);
     EXPECT_FALSE(buildPricingGraph(feasible, {-1.0, 0.0}, 0.0, 2, {}, kEps, Fleet::Sea)[0][1]);
-    EXPECT_FALSE(buildHeuristicPricingGraph(feasible, nearZero, 0.0, 2, {}, kEps, 0.6, {})[0][1]);
+    const std::vector<Customer> two = {makeCustomer(0, 0.0, 100.0, 1, 0, {0, 10}, 10, 10),
+                                       makeCustomer(1, 0.0, 100.0, 1, 0, {10, 0}, 10, 10)};
+    EXPECT_FALSE(buildHeuristicPricingGraph(feasible, nearZero, 0.0, 2, {}, kEps, 0.6, two)[0][1]);
 }
 
 TEST(PricingGraph, ForcingAndForbiddingConstraints) {
@@ -47,8 +49,7 @@ TEST(PricingGraph, ForcingAndForbiddingConstraints) {
     BitMatrix feasible = fullMatrix(5, true);
     feasible[4][1] = false;
     const std::vector<double> pi = {-1.0, -1.0, -1.0, 0.0, -1.0};
-    const std::vector<ArcBranchingConstraint> constraints = {{1, 3, true, nullptr},
-                                                             {0, 2, false, nullptr}};
+    const ArcDecisions constraints = {{1, 3, true}, {0, 2, false}};
     const BitMatrix g = buildPricingGraph(feasible, pi, 0.0, 5, constraints, kEps, Fleet::Road);
     using Rows = std::vector<std::vector<int>>;
     // Row 1: only to 3 (and its diagonal). Column 3: only from 1; 3 itself gets

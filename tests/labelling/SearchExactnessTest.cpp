@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "cost/RouteCost.h"
+#include "labelling/CostCurve.h"
 #include "labelling/Dominance.h"
 #include "labelling/Extension.h"
 #include "labelling/LabellingFixtures.h"
@@ -25,8 +25,8 @@ namespace fleet {
 namespace {
 
 using testing::pathIds;
-using testing::PricerFixture;
 using testing::readGenerated;
+using testing::searchInputFor;
 
 using Ids = std::vector<int32_t>;
 
@@ -41,14 +41,14 @@ struct Call {
     bool farkas = false;
     bool isRoot = true;
     bool heuristic = false;
-    std::vector<ArcBranchingConstraint> constraints;
+    ArcDecisions constraints;
 };
 
 // Extends labels as the search does: the child copies load, anchor and path.
 class Pricing {
   public:
-    Pricing(const PricerState& p, const Call& call, const BitMatrix& graph)
-        : p_(p), call_(call), graph_(graph), model_(p.costModel()) {}
+    Pricing(const SearchInput& p, const Call& call, const BitMatrix& graph)
+        : p_(p), call_(call), graph_(graph), model_(p.model) {}
 
     // Writes into `child`, reusing its buffers: the enumeration makes millions.
     bool extend(const Label& parent, int32_t u, Label& child) const {
@@ -62,10 +62,7 @@ class Pricing {
         child.visitedWords[u / 64] |= uint64_t{1} << (u % 64);
         child.path = parent.path;
         child.fuelReducedCost = child.dualCost = child.routeCost = child.reducedCost = 0.0;
-        child.curveSpeeds.clear();
-        child.curveTimes.clear();
-        child.curveDistances.clear();
-        child.curveCosts.clear();
+        child.curve.clear();
         child.load = parent.load;
         child.anchorIndex = parent.anchorIndex;
         if (!extendLabel(child, p_.customers[u], call_.pi, call_.fleetDual, model_,
@@ -89,7 +86,7 @@ class Pricing {
         return !ids.empty();
     }
 
-    const PricerState& p_;
+    const SearchInput& p_;
     const Call& call_;
     const BitMatrix& graph_;
     CostModel model_;
@@ -110,9 +107,9 @@ struct Enumerated {
 
 Enumerated enumerateAll(const Pricing& pricing, const std::vector<bool>& forcedStart,
                         const std::set<Ids>& asked = {}) {
-    const PricerState& p = pricing.p_;
+    const SearchInput& p = pricing.p_;
     const BitMatrix& graph = pricing.graph_;
-    Enumerated out{{-p.epsilon, {}}, {}, 0};
+    Enumerated out{{-p.model.epsilon, {}}, {}, 0};
     std::vector<Label> depth(p.numCustomers + 1);  // the labels of the current path
     Ids ids;
     auto grow = [&](auto& self, std::size_t d) -> void {
@@ -159,13 +156,12 @@ struct SearchResult {
     BitMatrix graph;  // as the search left it
 };
 
-SearchResult search(const PricerState& p, const Call& call, BitMatrix graph, bool isRoot,
+SearchResult search(const SearchInput& p, const Call& call, BitMatrix graph, bool isRoot,
                     bool heuristic) {
-    const NodeBranchingRecord node{isRoot ? 1 : 2, call.constraints};
     LabelPools pools(p.numCustomers);
     SearchResult r;
-    EXPECT_TRUE(generateRoutes(p, call.pi, call.fleetDual, pools, graph, node, call.farkas,
-                               r.routes, isRoot, heuristic));
+    EXPECT_TRUE(generateRoutes(p, call.pi, call.fleetDual, pools, graph, call.constraints,
+                               call.farkas, r.routes, isRoot, heuristic));
     r.graph = std::move(graph);
     return r;
 }
@@ -217,8 +213,8 @@ struct LoadReversal {
 // driven further, and the common end adds load.
 bool reversedByLoad(const Pricing& pricing, const WordRows& pricingWords, const Ids& returned,
                     const Ids& best, LoadReversal& out) {
-    const PricerState& p = pricing.p_;
-    if (p.fleet != Fleet::Road)
+    const SearchInput& p = pricing.p_;
+    if (p.model.fleet != Fleet::Road)
         return false;
     for (std::size_t k = 0; k + 1 < best.size(); ++k) {
         const auto at = std::find(returned.begin(), returned.end(), best[k]);
@@ -265,20 +261,20 @@ struct Tally {
     std::size_t paths = 0;
 };
 
-void compare(const PricerState& p, const Call& call, Tally& tally, const std::string& where) {
+void compare(const SearchInput& p, const Call& call, Tally& tally, const std::string& where) {
     const int n = p.numCustomers;
     const BitMatrix graph =
-        call.heuristic
-            ? buildHeuristicPricingGraph(p.feasibleArcs, call.pi, call.fleetDual, n,
-                                         call.constraints, p.epsilon, p.reductionShare, p.customers)
-            : buildPricingGraph(p.feasibleArcs, call.pi, call.fleetDual, n, call.constraints,
-                                p.epsilon, p.fleet);
+        call.heuristic ? buildHeuristicPricingGraph(p.feasibleArcs, call.pi, call.fleetDual, n,
+                                                    call.constraints, p.model.epsilon,
+                                                    p.reductionShare, p.customers)
+                       : buildPricingGraph(p.feasibleArcs, call.pi, call.fleetDual, n,
+                                           call.constraints, p.model.epsilon, p.model.fleet);
     SearchResult result = search(p, call, graph, call.isRoot, call.heuristic);
 
     std::vector<bool> forcedStart(n, false);
     for (const auto& con : call.constraints) {
-        if (con.isUpper)
-            forcedStart[con.idStartCustomer] = true;
+        if (con.forced)
+            forcedStart[con.start] = true;
     }
     const Pricing pricing(p, call, result.graph);
     std::set<Ids> returned;
@@ -350,7 +346,7 @@ GeneratorOptions smallInstance(std::mt19937& rng, const Table& t, int customers,
     return o;
 }
 
-Call randomCall(std::mt19937& rng, const PricerState& p, double dualScale) {
+Call randomCall(std::mt19937& rng, const SearchInput& p, double dualScale) {
     Call call;
     const int n = p.numCustomers;
     call.pi.resize(n);
@@ -368,10 +364,9 @@ Call randomCall(std::mt19937& rng, const PricerState& p, double dualScale) {
             const int e = static_cast<int>(uniform(rng) * n);
             if (s == e || !p.feasibleArcs[s][e])
                 continue;
-            const bool forcing =
-                call.constraints.empty() ||
-                (call.constraints.front().idEndCustomer != s && uniform(rng) < 0.5);
-            call.constraints.push_back({s, e, forcing, nullptr});
+            const bool forcing = call.constraints.empty() ||
+                                 (call.constraints.front().end != s && uniform(rng) < 0.5);
+            call.constraints.push_back({s, e, forcing});
             if (call.constraints.size() == 2)
                 break;
         }
@@ -388,16 +383,16 @@ Tally runTable(const Table& t) {
             t.minCustomers + static_cast<int>(uniform(rng) * (t.maxCustomers - t.minCustomers + 1));
         const GeneratorOptions o = smallInstance(rng, t, customers, seed);
         const InstanceData data = readGenerated(generateInstance(o), t.fleet);
-        PricerFixture fixture(data, t.fleet);
+        const SearchInput input = searchInputFor(data, t.fleet);
         // Duals from a third of a route's cost to three times it.
         const double scale = t.dualScale * (k % 3 == 0 ? 1.0 / 3.0 : (k % 3 == 1 ? 1.0 : 3.0));
         for (int c = 0; c < 3; ++c) {
-            const Call call = randomCall(rng, *fixture.pricer, scale);
+            const Call call = randomCall(rng, input, scale);
             std::ostringstream where;
             where << "seed " << seed << " customers " << customers << " call " << c
                   << (call.farkas ? " farkas" : "") << (call.heuristic ? " heuristic" : "")
                   << (call.isRoot ? " root" : "") << " constraints " << call.constraints.size();
-            compare(*fixture.pricer, call, tally, where.str());
+            compare(input, call, tally, where.str());
         }
     }
     std::printf(
@@ -430,14 +425,14 @@ TEST(SearchExactness, RoadDominanceIgnoresTheLoadAddedLater) {
     o.minWidth = 1112;
     o.maxWidth = 2224;
     o.capacity = 4800;
-    PricerFixture fixture(readGenerated(generateInstance(o), Fleet::Road), Fleet::Road);
-    const PricerState& p = *fixture.pricer;
+    const SearchInput p =
+        searchInputFor(readGenerated(generateInstance(o), Fleet::Road), Fleet::Road);
     Call call;
     call.pi = {-274.65923158451915, -152.6664400473237,  -324.07496906816959, -255.57854790240526,
                -200.78945020213723, -10.682790260761976, -171.7659424059093,  0.0};
     call.fleetDual = 121.68529167771341;
-    const BitMatrix graph =
-        buildPricingGraph(p.feasibleArcs, call.pi, call.fleetDual, 8, {}, p.epsilon, p.fleet);
+    const BitMatrix graph = buildPricingGraph(p.feasibleArcs, call.pi, call.fleetDual, 8, {},
+                                              p.model.epsilon, p.model.fleet);
     const SearchResult result = search(p, call, graph, true, false);
     const Pricing pricing(p, call, result.graph);
     const Best best = enumerateAll(pricing, std::vector<bool>(8, false)).best;

@@ -1,15 +1,15 @@
 #pragma once
 
-#include <memory>
+#include <algorithm>
 #include <string>
 #include <vector>
 
-#include "branching/ArcBranchingRecords.h"
 #include "cost/CostModel.h"
 #include "instance/InstanceData.h"
 #include "labelling/Search.h"
-#include "master/ArcMatrices.h"
-#include "pricing/PricerState.h"
+#include "labelling/SearchInput.h"
+#include "master/MasterProblem.h"
+#include "master/PluginSetup.h"
 #include "support/RunProgram.h"
 #include "tools/InstanceGenerator.h"
 
@@ -37,31 +37,15 @@ inline bool readInstanceFile(const std::string& path, int n, Fleet fleet, Instan
                                 : readMaritimeInstance(path, n, data);
 }
 
-// The pricer's state for an instance, with empty branching records, as the
-// plug-in set-up builds it.
-struct PricerFixture {
-    PricerFixture(const InstanceData& data, Fleet fleet, double timeLimit = 1e9,
-                  long startClock = clockMilliseconds())
-        : upper(makeArcConstraintMatrix(data.customers.size())),
-          lower(makeArcConstraintMatrix(data.customers.size())) {
-        const int n = static_cast<int>(data.customers.size());
-        const CostModel model = fleet == Fleet::Road
-                                    ? roadCostModel()
-                                    : seaCostModel(static_cast<double>(data.upperSpeed));
-        BitMatrix feasible =
-            buildFeasibleArcs(data.customers, n, model.upperSpeed, model.epsilon, fleet);
-        BitMatrix waits = buildLowerSpeedArcs(data.customers, model.lowerSpeed, n, model.epsilon);
-        pricer = std::make_unique<PricerState>(
-            fleet, n, model.lowerSpeed, model.costOptimalSpeed, model.upperSpeed, data.customers,
-            std::move(feasible), std::move(waits), std::vector<SCIP_CONS*>(n, nullptr), nullptr,
-            model.epsilon, std::max(1, n / 2), upper, lower, nodes, 0.6, data.vehicleCapacity,
-            model.driverCostPerSecond, startClock, timeLimit);
-    }
-
-    ArcConstraintMatrix upper;
-    ArcConstraintMatrix lower;
-    NodeRecords nodes;
-    std::unique_ptr<PricerState> pricer;
-};
+// The search's input for an instance as the plug-in set-up builds it for a
+// run with all its customers; no deadline unless one is given.
+inline SearchInput searchInputFor(const InstanceData& data, Fleet fleet, Deadline deadline = {}) {
+    MasterSettings settings;
+    settings.model = costModelFor(fleet, data);
+    settings.n = static_cast<int>(data.customers.size());
+    settings.maxRoutesPerCall = std::max(1, settings.n / 2);
+    settings.reductionShare = 0.6;
+    return makeSearchInput(data, settings, buildArcMatrices(data, settings), deadline);
+}
 
 }  // namespace fleet::testing

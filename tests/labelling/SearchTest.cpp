@@ -10,8 +10,8 @@ namespace fleet {
 namespace {
 
 using testing::pathIds;
-using testing::PricerFixture;
 using testing::readGenerated;
+using testing::searchInputFor;
 
 InstanceData roadInstance(int customers, uint32_t seed = 7) {
     GeneratorOptions o;
@@ -22,20 +22,21 @@ InstanceData roadInstance(int customers, uint32_t seed = 7) {
 
 struct Search {
     explicit Search(const InstanceData& data, double timeLimit = 1e9)
-        : fixture(data, Fleet::Road, timeLimit), n(static_cast<int>(data.customers.size())) {}
+        : input(searchInputFor(data, Fleet::Road, {clockMilliseconds(), timeLimit})),
+          n(static_cast<int>(data.customers.size())) {}
 
     bool run(const std::vector<double>& pi, double fleetDual, bool farkas = false) {
-        const PricerState& p = *fixture.pricer;
-        graph = buildPricingGraph(p.feasibleArcs, pi, fleetDual, n, node.arcConstraints, p.epsilon,
-                                  p.fleet);
+        graph = buildPricingGraph(input.feasibleArcs, pi, fleetDual, n, decisions,
+                                  input.model.epsilon, input.model.fleet);
         LabelPools pools(n);
         routes.clear();
-        return generateRoutes(p, pi, fleetDual, pools, graph, node, farkas, routes, true, false);
+        return generateRoutes(input, pi, fleetDual, pools, graph, decisions, farkas, routes, true,
+                              false);
     }
 
-    PricerFixture fixture;
+    SearchInput input;
     int n;
-    NodeBranchingRecord node{1, {}};
+    ArcDecisions decisions;  // none: the root
     BitMatrix graph;
     RouteList routes;
 };
@@ -52,9 +53,9 @@ TEST(GenerateRoutes, NoAttractiveDualsGiveNoRoutes) {
 TEST(GenerateRoutes, RoutesAreNegativeSortedAndAtMostTheCap) {
     Search s(roadInstance(8));
     ASSERT_TRUE(s.run(std::vector<double>(8, -400.0), 0.0));
-    ASSERT_EQ(static_cast<int>(s.routes.size()), s.fixture.pricer->maxRoutesPerCall);
+    ASSERT_EQ(static_cast<int>(s.routes.size()), s.input.maxRoutesPerCall);
     for (std::size_t k = 0; k < s.routes.size(); ++k) {
-        EXPECT_LT(s.routes[k].reducedCost, -s.fixture.pricer->epsilon);
+        EXPECT_LT(s.routes[k].reducedCost, -s.input.model.epsilon);
         if (k > 0) {
             EXPECT_LE(s.routes[k - 1].reducedCost, s.routes[k].reducedCost);
         }
@@ -68,16 +69,15 @@ TEST(GenerateRoutes, LabelsAreNumberedInSearchOrder) {
     // can dominate another (each has visited a customer still open to the
     // other), so every one of them is expanded and numbered.
     Search s(roadInstance(3));
-    for (const auto& row : s.fixture.pricer->feasibleArcs) {
+    for (const auto& row : s.input.feasibleArcs) {
         ASSERT_TRUE(std::all_of(row.begin(), row.end(), [](bool b) { return b; }));
     }
-    s.fixture.pricer->maxRoutesPerCall = 100;
+    s.input.maxRoutesPerCall = 100;
     const std::vector<double> pi(3, -1000.0);
-    s.graph = buildPricingGraph(s.fixture.pricer->feasibleArcs, pi, 0.0, 3, {}, 1e-5, Fleet::Road);
+    s.graph = buildPricingGraph(s.input.feasibleArcs, pi, 0.0, 3, {}, 1e-5, Fleet::Road);
     LabelPools pools(3);
-    const NodeBranchingRecord below{2, {}};
-    ASSERT_TRUE(generateRoutes(*s.fixture.pricer, pi, 0.0, pools, s.graph, below, false, s.routes,
-                               false, false));
+    ASSERT_TRUE(
+        generateRoutes(s.input, pi, 0.0, pools, s.graph, {}, false, s.routes, false, false));
     const std::vector<std::vector<int32_t>> order = {
         {0},    {1},       {2},       {0, 1},    {0, 2},    {1, 0},    {1, 2},   {2, 0},
         {2, 1}, {0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
@@ -95,7 +95,7 @@ TEST(GenerateRoutes, PositiveFleetDualKeepsOnlyTheOneCustomerRoute) {
     Search s(roadInstance(6));
     std::vector<double> pi(6, -30.0);
     pi[2] = 0.0;
-    s.fixture.pricer->maxRoutesPerCall = 100000;
+    s.input.maxRoutesPerCall = 100000;
     ASSERT_TRUE(s.run(pi, 1000.0));
     bool single = false;
     for (const Label& r : s.routes) {
@@ -111,7 +111,7 @@ TEST(GenerateRoutes, PositiveFleetDualKeepsOnlyTheOneCustomerRoute) {
 
 TEST(GenerateRoutes, ForcingConstraintShapesEveryRoute) {
     Search s(roadInstance(7));
-    const PricerState& p = *s.fixture.pricer;
+    const SearchInput& p = s.input;
     int from = -1, to = -1;
     for (int i = 0; i < 7 && from < 0; ++i) {
         for (int j = 0; j < 7; ++j) {
@@ -123,8 +123,8 @@ TEST(GenerateRoutes, ForcingConstraintShapesEveryRoute) {
         }
     }
     ASSERT_GE(from, 0);
-    s.node.arcConstraints = {{from, to, true, nullptr}};
-    s.fixture.pricer->maxRoutesPerCall = 1000;
+    s.decisions = {{from, to, true}};
+    s.input.maxRoutesPerCall = 1000;
     ASSERT_TRUE(s.run(std::vector<double>(7, -300.0), 0.0));
     ASSERT_FALSE(s.routes.empty());
     bool usesArc = false;
@@ -147,7 +147,7 @@ TEST(GenerateRoutes, CustomerAboveCapacityIsNeverVisited) {
     InstanceData data = roadInstance(6);
     data.customers[3].demand = data.vehicleCapacity + 1;
     Search s(data);
-    s.fixture.pricer->maxRoutesPerCall = 1000;
+    s.input.maxRoutesPerCall = 1000;
     ASSERT_TRUE(s.run(std::vector<double>(6, -300.0), 0.0));
     ASSERT_FALSE(s.routes.empty());
     for (const Label& r : s.routes) {
@@ -188,11 +188,10 @@ TEST(GenerateRoutes, PassedTimeLimitStopsOnlyAtTheLabelCheck) {
         ring[i][i] = ring[i][(i + 1) % 18] = ring[i][(i + 2) % 18] = true;
     }
     const std::vector<double> pi(18, -300.0);
-    const NodeBranchingRecord below{2, {}};
     LabelPools pools(18);
     SearchStatistics stats;
-    EXPECT_FALSE(generateRoutes(*large.fixture.pricer, pi, 0.0, pools, ring, below, false,
-                                large.routes, false, false, stats));
+    EXPECT_FALSE(generateRoutes(large.input, pi, 0.0, pools, ring, {}, false, large.routes, false,
+                                false, &stats));
     EXPECT_EQ(stats.labelsCreated, 99999);  // stopped at the first check that came due
     EXPECT_FALSE(large.routes.empty());     // what was found stays
 }

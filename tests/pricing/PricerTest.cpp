@@ -39,28 +39,33 @@ TEST(NodeRecords, RootRecordIsMadeOnceAndOtherNodesAreLookedUp) {
     EXPECT_EQ(nodeRecordForPricing(records, 1), nullptr);
 }
 
+const char* pricerNameOf(Fleet fleet) {
+    return fleet == Fleet::Road ? "Kestrel_Pricer" : "Maritime-Transportation-Pricer";
+}
+
 // A solver set up as the program sets it up, for a generated instance.
 struct ProgramSetUp {
-    ProgramSetUp(const ProgramVariant& variant_, const GeneratorOptions& options, int v)
-        : variant(variant_) {
+    ProgramSetUp(Fleet fleet, const GeneratorOptions& options, int v) {
         const GeneratedInstance generated = generateInstance(options);
-        const bool road = variant.fleet == Fleet::Road;
+        const bool road = fleet == Fleet::Road;
         dir.write("instance.txt", road ? roadFormat(generated) : maritimeFormat(generated));
         n = options.customers;
         data = prepareInstanceData(n + 1);
-        EXPECT_TRUE(variant.readInstance(dir.file("instance.txt").string(),
-                                         variant.readerNodeCount(n), data));
+        const std::string path = dir.file("instance.txt").string();
+        EXPECT_TRUE(road ? readRoadInstance(path, n + 1, data)
+                         : readMaritimeInstance(path, n, data));
+        settings.model = costModelFor(fleet, data);
+        settings.pricerName = pricerNameOf(fleet);
         settings.n = n;
         settings.v = v;
         settings.maxRoutesPerCall = n / 2 > 0 ? n / 2 : 1;
         settings.timeLimit = 60;
-        arcs = buildArcMatrices(data, n, variant);
+        arcs = buildArcMatrices(data, settings);
         EXPECT_EQ(SCIPcreate(&scip), SCIP_OKAY);
         EXPECT_EQ(SCIPincludeDefaultPlugins(scip), SCIP_OKAY);
         SCIPsetMessagehdlrQuiet(scip, TRUE);
         EXPECT_EQ(buildMasterModel(scip, n, v, rows, fleetRow), SCIP_OKAY);
-        EXPECT_EQ(setUpPlugins(scip, data, variant, settings, arcs, rows, fleetRow, plugins),
-                  SCIP_OKAY);
+        EXPECT_EQ(setUpPlugins(scip, data, settings, arcs, rows, fleetRow, plugins), SCIP_OKAY);
     }
     ~ProgramSetUp() {
         for (SCIP_CONS*& cons : rows)
@@ -69,14 +74,13 @@ struct ProgramSetUp {
         EXPECT_EQ(SCIPfree(&scip), SCIP_OKAY);
     }
     Pricer& pricer() const {
-        return *dynamic_cast<Pricer*>(SCIPfindObjPricer(scip, variant.pricerName));
+        return *dynamic_cast<Pricer*>(SCIPfindObjPricer(scip, settings.pricerName));
     }
 
-    ProgramVariant variant;
     testing::TempDir dir;
     int n = 0;
     InstanceData data;
-    RunSettings settings;
+    MasterSettings settings;
     ArcMatrices arcs;
     SCIP* scip = nullptr;
     std::vector<SCIP_CONS*> rows;
@@ -89,18 +93,18 @@ TEST(PluginSetUp, BothProgramsRegisterTheirPluginsWithTheirConstants) {
     roadOptions.seed = 3;
     roadOptions.customers = 5;
     struct Case {
-        ProgramVariant variant;
+        Fleet fleet;
         GeneratorOptions options;
         const char* pricerName;
         double lowerSpeed, upperSpeed, epsilon, driverCost, costOptimalSpeed;
     } cases[] = {
-        {roadfleetVariant(), roadOptions, "Kestrel_Pricer", 15.33035927, 25.0, 1e-5,
-         0.0022222222222222222, 20.9711},
-        {seafleetVariant(), maritimeOptions(3, 5), "Maritime-Transportation-Pricer",
-         14.097222222222221, 20.0, 1e-6, 0.0, 0.0},
+        {Fleet::Road, roadOptions, "Kestrel_Pricer", 15.33035927, 25.0, 1e-5, 0.0022222222222222222,
+         20.9711},
+        {Fleet::Sea, maritimeOptions(3, 5), "Maritime-Transportation-Pricer", 14.097222222222221,
+         20.0, 1e-6, 0.0, 0.0},
     };
     for (const Case& c : cases) {
-        ProgramSetUp setUp(c.variant, c.options, 2);
+        ProgramSetUp setUp(c.fleet, c.options, 2);
         SCIP* scip = setUp.scip;
         SCIP_PRICER* registered = SCIPfindPricer(scip, c.pricerName);
         ASSERT_NE(registered, nullptr) << c.pricerName;
@@ -117,30 +121,31 @@ TEST(PluginSetUp, BothProgramsRegisterTheirPluginsWithTheirConstants) {
         EXPECT_STREQ(SCIPbranchruleGetDesc(rule), "Meine Branch rule");
 
         const Pricer& pricer = setUp.pricer();
-        EXPECT_EQ(pricer.numCustomers, 5);
-        EXPECT_EQ(pricer.lowerSpeed, c.lowerSpeed);
-        EXPECT_EQ(pricer.upperSpeed, c.upperSpeed);
-        EXPECT_EQ(pricer.epsilon, c.epsilon);
-        EXPECT_EQ(pricer.driverCostPerSecond, c.driverCost);
-        EXPECT_EQ(pricer.costOptimalSpeed, c.costOptimalSpeed);
-        EXPECT_EQ(pricer.maxRoutesPerCall, 2);
-        EXPECT_EQ(pricer.reductionShare, 0.6);
-        EXPECT_EQ(pricer.vehicleCapacity, setUp.data.vehicleCapacity);
-        EXPECT_EQ(pricer.timeLimit, 60.0);
-        EXPECT_EQ(pricer.startClock, setUp.plugins.startClock);
-        EXPECT_EQ(pricer.feasibleArcs, setUp.arcs.feasibleArcs);
-        EXPECT_EQ(pricer.lowerSpeedArcs, setUp.arcs.lowerSpeedArcs);
+        const SearchInput& search = pricer.search;
+        EXPECT_EQ(search.numCustomers, 5);
+        EXPECT_EQ(search.model.lowerSpeed, c.lowerSpeed);
+        EXPECT_EQ(search.model.upperSpeed, c.upperSpeed);
+        EXPECT_EQ(search.model.epsilon, c.epsilon);
+        EXPECT_EQ(search.model.driverCostPerSecond, c.driverCost);
+        EXPECT_EQ(search.model.costOptimalSpeed, c.costOptimalSpeed);
+        EXPECT_EQ(search.maxRoutesPerCall, 2);
+        EXPECT_EQ(search.reductionShare, 0.6);
+        EXPECT_EQ(search.vehicleCapacity, setUp.data.vehicleCapacity);
+        EXPECT_EQ(search.deadline.timeLimit, 60.0);
+        EXPECT_EQ(search.deadline.startClock, setUp.plugins.startClock);
+        EXPECT_EQ(search.feasibleArcs, setUp.arcs.feasibleArcs);
+        EXPECT_EQ(search.lowerSpeedArcs, setUp.arcs.lowerSpeedArcs);
+        EXPECT_EQ(search.wordsPerRow, 1);
         EXPECT_EQ(pricer.customerConstraints, setUp.rows);
         EXPECT_EQ(pricer.fleetConstraint, setUp.fleetRow);
         EXPECT_TRUE(pricer.columns.empty());
         // The shared records are the master's own, not copies.
-        EXPECT_EQ(&pricer.nodeRecords, &setUp.plugins.nodeRecords);
-        EXPECT_EQ(&pricer.upperArcBranchingConstraints,
-                  &setUp.plugins.upperArcBranchingConstraints);
-        EXPECT_EQ(&pricer.lowerArcBranchingConstarints,
-                  &setUp.plugins.lowerArcBranchingConstarints);
-        EXPECT_EQ(setUp.plugins.upperArcBranchingConstraints.size(), 5u);
-        EXPECT_TRUE(setUp.plugins.nodeRecords.empty());
+        const BranchingRecords& records = setUp.plugins.records;
+        EXPECT_EQ(&pricer.nodeRecords, &records.nodeRecords);
+        EXPECT_EQ(&pricer.upperArcBranchingConstraints, &records.upperArcBranchingConstraints);
+        EXPECT_EQ(&pricer.lowerArcBranchingConstarints, &records.lowerArcBranchingConstarints);
+        EXPECT_EQ(records.upperArcBranchingConstraints.size(), 5u);
+        EXPECT_TRUE(records.nodeRecords.empty());
 
         ASSERT_NE(currentBranching, nullptr);
         EXPECT_EQ(&currentBranching->pricer, static_cast<const PricerState*>(&pricer));
@@ -168,14 +173,14 @@ GeneratorOptions fractionalRoad() {
 }
 
 TEST(PricerSolve, NodesMadeByTheArcRuleAllCarryRecords) {
-    ProgramSetUp setUp(roadfleetVariant(), fractionalRoad(), 2);
+    ProgramSetUp setUp(Fleet::Road, fractionalRoad(), 2);
     ASSERT_EQ(SCIPsolve(setUp.scip), SCIP_OKAY);
     EXPECT_EQ(SCIPgetStatus(setUp.scip), SCIP_STATUS_OPTIMAL);
     const long long nodes = SCIPgetNTotalNodes(setUp.scip);
     ASSERT_GT(nodes, 1);
     // Root plus two per branching; every column's variable is a priced one.
-    EXPECT_EQ(setUp.plugins.nodeRecords.size() % 2, 1u);
-    EXPECT_GE(static_cast<long long>(setUp.plugins.nodeRecords.size()), nodes);
+    EXPECT_EQ(setUp.plugins.records.nodeRecords.size() % 2, 1u);
+    EXPECT_GE(static_cast<long long>(setUp.plugins.records.nodeRecords.size()), nodes);
     const Pricer& pricer = setUp.pricer();
     EXPECT_EQ(static_cast<int>(pricer.columns.size()), SCIPgetNVars(setUp.scip));
     for (const PricedColumn& column : pricer.columns) {
@@ -184,14 +189,14 @@ TEST(PricerSolve, NodesMadeByTheArcRuleAllCarryRecords) {
 }
 
 TEST(PricerSolve, ChildMadeByAnotherRuleEndsTheSolveNamingTheNode) {
-    ProgramSetUp setUp(roadfleetVariant(), fractionalRoad(), 2);
+    ProgramSetUp setUp(Fleet::Road, fractionalRoad(), 2);
     // SCIP's own rules branch first, making children the records know nothing of.
     ASSERT_EQ(SCIPsetBranchrulePriority(setUp.scip, SCIPfindBranchrule(setUp.scip, "BranchRule"),
                                         -10000000),
               SCIP_OKAY);
-    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
     const SCIP_RETCODE solved = SCIPsolve(setUp.scip);
-    const std::string out = ::testing::internal::GetCapturedStdout();
+    const std::string out = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(solved, SCIP_ERROR);
     EXPECT_TRUE(std::regex_search(out, std::regex("No branching record for node [0-9]+\n"))) << out;
     EXPECT_EQ(out.find("No branching record for node 1\n"), std::string::npos);

@@ -18,7 +18,7 @@
 #include <scip/scip.h>
 #include <scip/scipdefplugins.h>
 
-#include "branching/ArcBranchingRecords.h"
+#include "pricing/ArcBranchingRecords.h"
 #include "pricing/Pricer.h"
 #include "pricing/PricerState.h"
 
@@ -66,7 +66,7 @@ inline int termsIn(SCIP* scip, SCIP_CONS* cons) {
 class ScriptedMaster {
   public:
     ScriptedMaster(int n, double fleetSize, Fleet fleet = Fleet::Road, double epsilon = 1e-5)
-        : upper(makeArcConstraintMatrix(n)), lower(makeArcConstraintMatrix(n)) {
+        : records(makeBranchingRecords(n)) {
         EXPECT_EQ(SCIPcreate(&scip), SCIP_OKAY);
         EXPECT_EQ(SCIPincludeDefaultPlugins(scip), SCIP_OKAY);
         SCIPsetMessagehdlrQuiet(scip, TRUE);
@@ -88,13 +88,18 @@ class ScriptedMaster {
         captured = rows;
         captured.push_back(fleetRow);
 
-        std::vector<Customer> customers(n);
+        SearchInput search;
+        search.model = fleet == Fleet::Road ? roadCostModel() : seaCostModel(3.0);
+        search.model.epsilon = epsilon;
+        search.numCustomers = n;
+        search.customers.resize(n);
         for (int i = 0; i < n; ++i)
-            customers[i].id = i;
-        const BitMatrix allArcs(n, std::vector<bool>(n, true));
-        state = std::make_unique<PricerState>(fleet, n, 1.0, 2.0, 3.0, customers, allArcs, allArcs,
-                                              rows, fleetRow, epsilon, 1, upper, lower, records,
-                                              0.6, 100, 0.0, 0, 1e9);
+            search.customers[i].id = i;
+        search.feasibleArcs.assign(n, std::vector<bool>(n, true));
+        search.lowerSpeedArcs = search.feasibleArcs;
+        search.vehicleCapacity = 100;
+        packArcWords(search);
+        state = std::make_unique<PricerState>(std::move(search), rows, fleetRow, records);
     }
     ~ScriptedMaster() {
         for (SCIP_CONS*& cons : captured)
@@ -105,9 +110,7 @@ class ScriptedMaster {
     ScriptedMaster& operator=(const ScriptedMaster&) = delete;
 
     SCIP* scip = nullptr;
-    ArcConstraintMatrix upper;
-    ArcConstraintMatrix lower;
-    NodeRecords records;
+    BranchingRecords records;
     std::unique_ptr<PricerState> state;
 
   private:

@@ -6,7 +6,12 @@
 
 #include <scip/type_cons.h>
 
+#include "labelling/SearchInput.h"
+
 namespace fleet {
+
+// The branching decisions of the search tree live outside SCIP: the branching
+// rule writes them, the pricer and column creation read them.
 
 // One arc branching constraint: forcing (`isUpper`) or forbidding the arc from
 // `idStartCustomer` to `idEndCustomer`. Copies share the SCIP constraint.
@@ -52,6 +57,27 @@ inline NodeBranchingRecord* findNodeRecord(NodeRecords& records, int32_t nodeNum
             return &record;
     }
     return nullptr;
+}
+
+// The decisions in force at a node, as the labelling search reads them.
+inline ArcDecisions arcDecisionsOf(const NodeBranchingRecord& record) {
+    ArcDecisions decisions;
+    decisions.reserve(record.arcConstraints.size());
+    for (const ArcBranchingConstraint& con : record.arcConstraints)
+        decisions.push_back({con.getIdStartCustomer(), con.getIdEndCustomer(), con.isUpper});
+    return decisions;
+}
+
+// The two matrices of arc constraints (m x m, m = number of customer records)
+// and the node records of one solve; the master owns them until SCIP is freed.
+struct BranchingRecords {
+    ArcConstraintMatrix upperArcBranchingConstraints;
+    ArcConstraintMatrix lowerArcBranchingConstarints;
+    NodeRecords nodeRecords;
+};
+
+inline BranchingRecords makeBranchingRecords(std::size_t m) {
+    return {makeArcConstraintMatrix(m), makeArcConstraintMatrix(m), {}};
 }
 
 }  // namespace fleet

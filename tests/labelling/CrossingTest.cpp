@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "cost/CostModel.h"
-#include "cost/RouteCost.h"
+#include "cost/FuelCost.h"
+#include "labelling/CostCurve.h"
 
 namespace fleet {
 namespace {
@@ -21,15 +22,10 @@ struct Piece {
     double s1;
 };
 
-Label pieceLabel(const Piece& p, const CostModel& model) {
-    Label label;
-    label.curveSpeeds = {p.s0, p.s1};
-    label.curveTimes = {p.t0, p.t0 - p.d / p.s0 + p.d / p.s1};
-    label.curveDistances = {0, p.d};
-    label.curveCosts = {
-        p.c0, p.c0 + stretchFuelCost(model, p.d, p.s1) - stretchFuelCost(model, p.d, p.s0)};
-    label.fuelReducedCost = p.c0;
-    return label;
+CostCurve pieceCurve(const Piece& p, const CostModel& model) {
+    return {{p.s0, p.t0, 0, p.c0},
+            {p.s1, p.t0 - p.d / p.s0 + p.d / p.s1, p.d,
+             p.c0 + stretchFuelCost(model, p.d, p.s1) - stretchFuelCost(model, p.d, p.s0)}};
 }
 
 struct CrossingCase {
@@ -82,10 +78,10 @@ class Crossings : public testing::TestWithParam<CrossingCase> {};
 TEST_P(Crossings, RootsMakeBothPieceCostsEqual) {
     const CrossingCase& tc = GetParam();
     const CostModel model = modelOf(tc.road);
-    const Label a = pieceLabel(tc.a, model);
-    const Label b = pieceLabel(tc.b, model);
-    const double lo = std::max(a.curveTimes[1], b.curveTimes[1]);
-    const double hi = std::min(a.curveTimes[0], b.curveTimes[0]);
+    const CostCurve a = pieceCurve(tc.a, model);
+    const CostCurve b = pieceCurve(tc.b, model);
+    const double lo = std::max(a[1].time, b[1].time);
+    const double hi = std::min(a[0].time, b[0].time);
     ASSERT_LT(lo, hi);
     auto difference = [&](double t) {
         return pieceCostUpper(a, 1, t, model) - pieceCostUpper(b, 1, t, model);
@@ -122,8 +118,8 @@ TEST_P(Crossings, RootsMakeBothPieceCostsEqual) {
 TEST_P(Crossings, ExchangingTheLabelsKeepsTheCoefficients) {
     const CrossingCase& tc = GetParam();
     const CostModel model = modelOf(tc.road);
-    const Label a = pieceLabel(tc.a, model);
-    const Label b = pieceLabel(tc.b, model);
+    const CostCurve a = pieceCurve(tc.a, model);
+    const CostCurve b = pieceCurve(tc.b, model);
     double ab[5];
     double ba[5];
     crossingCoefficients(a, 1, b, 1, model, ab);
@@ -145,8 +141,8 @@ TEST(Crossings, IdenticalPiecesGiveNoCandidate) {
     // so no slot passes the dominance test's check.
     for (bool road : {true, false}) {
         const CostModel model = modelOf(road);
-        const Label a =
-            pieceLabel(road ? Piece{10, 2000, 16, 30000, 20} : Piece{10, 20, 14.5, 300, 18}, model);
+        const CostCurve a =
+            pieceCurve(road ? Piece{10, 2000, 16, 30000, 20} : Piece{10, 20, 14.5, 300, 18}, model);
         double c[5];
         crossingCoefficients(a, 1, a, 1, model, c);
         EXPECT_FALSE(std::isfinite(c[0]));
@@ -154,8 +150,8 @@ TEST(Crossings, IdenticalPiecesGiveNoCandidate) {
         double im[4];
         segmentCrossings(a, 1, a, 1, re, im, model);
         for (int k = 0; k < 4; ++k) {
-            EXPECT_FALSE(im[k] == 0.0 && re[k] >= a.curveTimes[1] - model.epsilon &&
-                         re[k] <= a.curveTimes[0] + model.epsilon)
+            EXPECT_FALSE(im[k] == 0.0 && re[k] >= a[1].time - model.epsilon &&
+                         re[k] <= a[0].time + model.epsilon)
                 << (road ? "road" : "sea") << " slot " << k;
         }
     }
@@ -164,13 +160,11 @@ TEST(Crossings, IdenticalPiecesGiveNoCandidate) {
 TEST(Crossings, WorksOnLaterPiecesOfBuiltCurves) {
     // Piece 2 of a curve: the breakpoint before it, not the first, anchors it.
     const CostModel model = roadCostModel();
-    Label a = pieceLabel({10.0, 2000, 16, 30000, 20}, model);
-    a.curveSpeeds.push_back(24);
-    a.curveTimes.push_back(a.curveTimes[1] - 20000 / 20.0 + 20000 / 24.0);
-    a.curveDistances.push_back(20000);
-    a.curveCosts.push_back(a.curveCosts[1] + speedFuelCost(20000, 24, model.epsilon) -
-                           speedFuelCost(20000, 20, model.epsilon));
-    const Label b = pieceLabel({a.curveCosts[1] - 0.05, a.curveTimes[1], 20, 5000, 25}, model);
+    CostCurve a = pieceCurve({10.0, 2000, 16, 30000, 20}, model);
+    a.push_back({24, a[1].time - 20000 / 20.0 + 20000 / 24.0, 20000,
+                 a[1].cost + speedFuelCost(20000, 24, model.epsilon) -
+                     speedFuelCost(20000, 20, model.epsilon)});
+    const CostCurve b = pieceCurve({a[1].cost - 0.05, a[1].time, 20, 5000, 25}, model);
     double re[4];
     double im[4];
     segmentCrossings(a, 2, b, 1, re, im, model);
@@ -218,14 +212,14 @@ TEST_P(EndsTest, NotCheaperAtOneEnd) {
     const EndsCase& tc = GetParam();
     const CostModel model = modelOf(tc.road);
     const Piece p = tc.road ? Piece{10, 2000, 16, 30000, 20} : Piece{10, 20, 14.5, 300, 18};
-    Label b = pieceLabel(p, model);
-    Label a = b;
-    b.curveCosts[0] += tc.shiftB;
-    b.curveCosts[1] += tc.shiftB;
-    a.curveCosts[1] += tc.raiseLowerA;
-    a.curveCosts[0] += tc.raiseUpperA;
-    const double lo = a.curveTimes[1] + 10 * model.epsilon * (tc.road ? 1000 : 1);
-    const double hi = a.curveTimes[0] - 10 * model.epsilon * (tc.road ? 1000 : 1);
+    CostCurve b = pieceCurve(p, model);
+    CostCurve a = b;
+    b[0].cost += tc.shiftB;
+    b[1].cost += tc.shiftB;
+    a[1].cost += tc.raiseLowerA;
+    a[0].cost += tc.raiseUpperA;
+    const double lo = a[1].time + 10 * model.epsilon * (tc.road ? 1000 : 1);
+    const double hi = a[0].time - 10 * model.epsilon * (tc.road ? 1000 : 1);
     EXPECT_EQ(segmentEndsTest(a, 1, b, 1, lo, hi, model), tc.expected);
 }
 
@@ -236,9 +230,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, EndsTest, testing::ValuesIn(kEnds),
 
 TEST(PieceCost, FormsMeetTheirBreakpoints) {
     const CostModel road = roadCostModel();
-    const Label r = pieceLabel({10, 2000, 16, 30000, 20}, road);
-    EXPECT_EQ(pieceCostUpper(r, 1, r.curveTimes[0], road), r.curveCosts[0]);
-    EXPECT_NEAR(pieceCostLower(r, 1, r.curveTimes[1], road), r.curveCosts[1], 1e-5);
+    const CostCurve r = pieceCurve({10, 2000, 16, 30000, 20}, road);
+    EXPECT_EQ(pieceCostUpper(r, 1, r[0].time, road), r[0].cost);
+    EXPECT_NEAR(pieceCostLower(r, 1, r[1].time, road), r[1].cost, 1e-5);
     // Both forms price the same speed; the wage runs from the late end in the
     // upper form and from the early end in the lower one.
     const double t = 1800;
@@ -247,9 +241,9 @@ TEST(PieceCost, FormsMeetTheirBreakpoints) {
     EXPECT_DOUBLE_EQ(pieceSpeed(r, 1, 1625), 20.0);
 
     const CostModel sea = seaCostModel(20.0);
-    const Label s = pieceLabel({10, 20, 14.5, 300, 18}, sea);
-    EXPECT_NEAR(pieceCostUpper(s, 1, s.curveTimes[0], sea), s.curveCosts[0], 1e-12);
-    EXPECT_NEAR(pieceCostUpper(s, 1, s.curveTimes[1], sea), s.curveCosts[1], 1e-12);
+    const CostCurve s = pieceCurve({10, 20, 14.5, 300, 18}, sea);
+    EXPECT_NEAR(pieceCostUpper(s, 1, s[0].time, sea), s[0].cost, 1e-12);
+    EXPECT_NEAR(pieceCostUpper(s, 1, s[1].time, sea), s[1].cost, 1e-12);
     EXPECT_EQ(pieceCostLower(s, 1, 17.0, sea), pieceCostUpper(s, 1, 17.0, sea));
 }
 

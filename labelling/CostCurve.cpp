@@ -1,68 +1,12 @@
-#include "cost/RouteCost.h"
+#include "labelling/CostCurve.h"
 
 #include <cstdio>
 
+#include "cost/FuelCost.h"
 #include "cost/Polynomial.h"
+#include "labelling/Label.h"
 
 namespace fleet {
-
-namespace {
-
-// Road fuel: fuel per metre is engine / v + curb + load x L + aero x v^2, bought
-// at the fuel price.
-constexpr double kFuelPrice = 1.4;
-constexpr double kEngine = 0.00101763908;
-constexpr double kCurb = 5.33605218e-5;
-constexpr double kLoad = 8.40323178e-9;
-constexpr double kAero = 1.41223439e-7;
-constexpr double kPricedEngine = 0.001424694712;
-constexpr double kPricedAero = 1.9771281459999998e-07;
-constexpr double kTwicePricedAero = 3.9542562919999995e-07;
-static_assert(kFuelPrice * kEngine == kPricedEngine);
-static_assert(kFuelPrice * kAero == kPricedAero);
-static_assert(2.0 * kPricedAero == kTwicePricedAero);
-
-// Sea fuel per unit of distance: quadratic x v^2 - linear x v + constant.
-constexpr double kShipQuadratic = 0.0036;
-constexpr double kShipLinear = 0.1015;
-constexpr double kShipConstant = 0.8848;
-constexpr double kTwiceShipQuadratic = 0.0072;
-
-// Road costs are kept on a grid of epsilon so that sums of them compare exactly.
-double truncateToGrid(double y, double epsilon) {
-    return static_cast<double>(static_cast<int64_t>(y / epsilon)) * epsilon;
-}
-
-int32_t arcLength(const std::vector<Customer>& path, int k) {
-    return k == 0 ? path[0].distanceFromDepot : path[k - 1].distances[path[k].id];
-}
-
-}  // namespace
-
-double arcFuelCost(int32_t distance, double speed, int32_t load, double epsilon) {
-    const double perMetre =
-        ((kEngine / speed + kCurb) + static_cast<double>(load) * kLoad) + (speed * kAero) * speed;
-    return truncateToGrid(perMetre * (static_cast<double>(distance) * kFuelPrice), epsilon);
-}
-
-double speedFuelCost(int32_t distance, double speed, double epsilon) {
-    // No distance burns no fuel; this also keeps a zero speed on a zero
-    // stretch (0 x infinity) away from the integer conversion.
-    if (distance == 0)
-        return 0.0;
-    const double perMetre = kEngine / speed + (speed * kAero) * speed;
-    return truncateToGrid(perMetre * (static_cast<double>(distance) * kFuelPrice), epsilon);
-}
-
-double shipFuelCost(int32_t distance, double speed) {
-    const double perUnit = (speed * kShipQuadratic * speed - speed * kShipLinear) + kShipConstant;
-    return perUnit * static_cast<double>(distance);
-}
-
-double stretchFuelCost(const CostModel& model, int32_t distance, double speed) {
-    return model.fleet == Fleet::Road ? speedFuelCost(distance, speed, model.epsilon)
-                                      : shipFuelCost(distance, speed);
-}
 
 void speedUpSegment(Label& label, double& currentSpeed, double newSpeed, int start, int& anchor,
                     std::vector<double>& savedSpeeds, double startTime, int32_t stretchDistance,
@@ -113,9 +57,7 @@ void speedUpSegment(Label& label, double& currentSpeed, double newSpeed, int sta
         total += path[k].serviceTime;
     }
 
-    label.curveSpeeds.push_back(x);
-    label.curveTimes.push_back(t);
-
+    const double previousCost = label.curve.back().cost;
     if (model.fleet == Fleet::Road && label.routeCost == 0.0) {
         const double vref = model.costOptimalSpeed;
         if ((currentSpeed < vref && vref <= x) || last.readyTime > t - eps) {
@@ -123,16 +65,16 @@ void speedUpSegment(Label& label, double& currentSpeed, double newSpeed, int sta
             const double wage = truncateToGrid(
                 model.driverCostPerSecond * (dep + total + dist / v + last.distanceToDepot / vref),
                 eps);
-            label.routeCost = label.curveCosts.back() + speedFuelCost(stretchDistance, v, eps) -
+            label.routeCost = previousCost + speedFuelCost(stretchDistance, v, eps) -
                               speedFuelCost(stretchDistance, currentSpeed, eps) - label.dualCost +
                               wage;
             label.reducedCost = farkas ? label.dualCost : label.routeCost + label.dualCost;
         }
     }
 
-    const double cost = label.curveCosts.back() + stretchFuelCost(model, stretchDistance, x) -
+    const double cost = previousCost + stretchFuelCost(model, stretchDistance, x) -
                         stretchFuelCost(model, stretchDistance, currentSpeed);
-    label.curveCosts.push_back(cost);
+    label.curve.push_back({x, t, stretchDistance, cost});
     currentSpeed = x;
 }
 
@@ -145,6 +87,7 @@ void buildCostCurve(Label& label, const CostModel& model, bool farkas) {
     const double eps = model.epsilon;
     const double vmax = model.upperSpeed;
     const bool road = model.fleet == Fleet::Road;
+    CostCurve& curve = label.curve;
 
     if (road &&
         (last.speed >= model.costOptimalSpeed || last.readyTime > last.serviceStart - eps)) {
@@ -165,22 +108,13 @@ void buildCostCurve(Label& label, const CostModel& model, bool farkas) {
     int anchor = label.anchorIndex;
     double speed = last.speed;
 
-    // One allocation per vector for the usual curve; longer ones grow.
+    // One allocation for the usual curve; longer ones grow.
     constexpr std::size_t kUsualBreakpoints = 8;
-    label.curveSpeeds.clear();
-    label.curveTimes.clear();
-    label.curveDistances.clear();
-    label.curveCosts.clear();
-    label.curveSpeeds.reserve(kUsualBreakpoints);
-    label.curveTimes.reserve(kUsualBreakpoints);
-    label.curveDistances.reserve(kUsualBreakpoints);
-    label.curveCosts.reserve(kUsualBreakpoints);
-    label.curveSpeeds.push_back(speed);
-    label.curveTimes.push_back(last.serviceStart);
-    label.curveDistances.push_back(0);
-    label.curveCosts.push_back(label.fuelReducedCost);
+    curve.clear();
+    curve.reserve(kUsualBreakpoints);
+    curve.push_back({speed, last.serviceStart, 0, label.fuelReducedCost});
 
-    while (label.curveTimes.back() - eps > last.readyTime && vmax > label.curveSpeeds.back()) {
+    while (curve.back().time - eps > last.readyTime && vmax > curve.back().speed) {
         // Merge: bring the arc before the stretch at the end up to the
         // stretch's speed, then look again from the end.
         int32_t distance = 0;
@@ -188,7 +122,6 @@ void buildCostCurve(Label& label, const CostModel& model, bool farkas) {
             if (saved[k] - eps > speed || speed > saved[k] + eps) {
                 speedUpSegment(label, speed, saved[k], k + 1, anchor, saved, path[k].dueTime,
                                distance, model, farkas);
-                label.curveDistances.push_back(distance);
                 distance = 0;
                 k = n - 1;
                 continue;
@@ -198,7 +131,7 @@ void buildCostCurve(Label& label, const CostModel& model, bool farkas) {
         }
 
         // Enlargement: the whole free stretch after the anchor at top speed.
-        if (vmax > speed && label.curveTimes.back() > last.readyTime) {
+        if (vmax > speed && curve.back().time > last.readyTime) {
             if (distance == 0) {
                 distance = n >= 2 ? path[n - 2].distances[last.id] : path[0].distanceFromDepot;
                 if (road)
@@ -210,54 +143,47 @@ void buildCostCurve(Label& label, const CostModel& model, bool farkas) {
                 speedUpSegment(label, speed, vmax, anchor + 1, anchor, saved,
                                path[anchor].readyTime, distance, model, farkas);
             }
-            label.curveDistances.push_back(distance);
         }
     }
 
     if (farkas) {
         // Farkas pricing compares labels by dual cost and earliest time only.
-        const double topSpeed = label.curveSpeeds.back();
-        const double earliest = label.curveTimes.back();
-        label.curveSpeeds.assign(1, topSpeed);
-        label.curveTimes.assign(1, earliest);
-        label.curveDistances.assign(1, 0);
-        label.curveCosts.assign(1, label.dualCost);
+        const Breakpoint earliest = curve.back();
+        curve.assign(1, {earliest.speed, earliest.time, 0, label.dualCost});
     }
 
-    const std::size_t m = label.curveTimes.size();
+    const std::size_t m = curve.size();
     for (std::size_t k = 0; k + 1 < m; ++k) {
-        if (label.curveTimes[k + 1] > label.curveTimes[k] + eps ||
-            label.curveSpeeds[k] - eps > label.curveSpeeds[k + 1]) {
+        if (curve[k + 1].time > curve[k].time + eps || curve[k].speed - eps > curve[k + 1].speed) {
             std::fputs("error in cost function", stdout);
         }
     }
 }
 
-double pieceSpeed(const Label& label, int k, double t) {
-    const double d = label.curveDistances[k];
-    return d / (t - label.curveTimes[k - 1] + d / label.curveSpeeds[k - 1]);
+double pieceSpeed(const CostCurve& curve, int k, double t) {
+    const double d = curve[k].distance;
+    return d / (t - curve[k - 1].time + d / curve[k - 1].speed);
 }
 
-double pieceCostUpper(const Label& label, int k, double t, const CostModel& model) {
-    const int32_t d = label.curveDistances[k];
-    const double fuel = label.curveCosts[k - 1] +
-                        stretchFuelCost(model, d, pieceSpeed(label, k, t)) -
-                        stretchFuelCost(model, d, label.curveSpeeds[k - 1]);
+double pieceCostUpper(const CostCurve& curve, int k, double t, const CostModel& model) {
+    const int32_t d = curve[k].distance;
+    const double fuel = curve[k - 1].cost + stretchFuelCost(model, d, pieceSpeed(curve, k, t)) -
+                        stretchFuelCost(model, d, curve[k - 1].speed);
     if (model.fleet == Fleet::Sea)
         return fuel;
-    return fuel - (label.curveTimes[k - 1] - t) * model.driverCostPerSecond;
+    return fuel - (curve[k - 1].time - t) * model.driverCostPerSecond;
 }
 
-double pieceCostLower(const Label& label, int k, double t, const CostModel& model) {
+double pieceCostLower(const CostCurve& curve, int k, double t, const CostModel& model) {
     if (model.fleet == Fleet::Sea)
-        return pieceCostUpper(label, k, t, model);
-    const int32_t d = label.curveDistances[k];
-    return label.curveCosts[k] + speedFuelCost(d, pieceSpeed(label, k, t), model.epsilon) -
-           speedFuelCost(d, label.curveSpeeds[k], model.epsilon) +
-           (t - label.curveTimes[k]) * model.driverCostPerSecond;
+        return pieceCostUpper(curve, k, t, model);
+    const int32_t d = curve[k].distance;
+    return curve[k].cost + speedFuelCost(d, pieceSpeed(curve, k, t), model.epsilon) -
+           speedFuelCost(d, curve[k].speed, model.epsilon) +
+           (t - curve[k].time) * model.driverCostPerSecond;
 }
 
-bool segmentEndsTest(const Label& a, int i, const Label& b, int j, double lo, double hi,
+bool segmentEndsTest(const CostCurve& a, int i, const CostCurve& b, int j, double lo, double hi,
                      const CostModel& model) {
     if (pieceCostLower(a, i, lo, model) - pieceCostLower(b, j, lo, model) >= 0.0)
         return true;
@@ -269,23 +195,24 @@ namespace {
 // Road: K (t+F)^2 (t+G)^2 + a DA^3 (t+G)^2 - a DB^3 (t+F)^2, divided by K. The
 // wage cancels, the engine term of each side is linear in (t+F) or (t+G) and
 // goes into K; the fuel is taken untruncated.
-void roadCrossingCoefficients(const Label& a, int i, const Label& b, int j, const CostModel& model,
-                              double c[5]) {
+void roadCrossingCoefficients(const CostCurve& a, int i, const CostCurve& b, int j,
+                              const CostModel& model, double c[5]) {
+    using namespace roadFuel;
     const double w = model.driverCostPerSecond;
     const double eps = model.epsilon;
-    const int32_t distanceA = a.curveDistances[i];
-    const int32_t distanceB = b.curveDistances[j];
+    const int32_t distanceA = a[i].distance;
+    const int32_t distanceB = b[j].distance;
     const double dA = distanceA;
     const double dB = distanceB;
-    const double sA = a.curveSpeeds[i - 1];
-    const double sB = b.curveSpeeds[j - 1];
-    const double tA = a.curveTimes[i - 1];
-    const double tB = b.curveTimes[j - 1];
+    const double sA = a[i - 1].speed;
+    const double sB = b[j - 1].speed;
+    const double tA = a[i - 1].time;
+    const double tB = b[j - 1].time;
     const double f = dA / sA - tA;
     const double g = dB / sB - tB;
 
-    const double e = (a.curveCosts[i - 1] - speedFuelCost(distanceA, sA, eps) - tA * w) -
-                     (b.curveCosts[j - 1] - speedFuelCost(distanceB, sB, eps) - tB * w);
+    const double e = (a[i - 1].cost - speedFuelCost(distanceA, sA, eps) - tA * w) -
+                     (b[j - 1].cost - speedFuelCost(distanceB, sB, eps) - tB * w);
     const double k = e + kPricedEngine * f - kPricedEngine * g;
     const double cubeA = dA * dA * dA;
     const double cubeB = dB * dB * dB;
@@ -307,41 +234,40 @@ void roadCrossingCoefficients(const Label& a, int i, const Label& b, int j, cons
 
 // Sea: E (t+fA)^2 (t+fB)^2 + q DA^3 (t+fB)^2 - l DA^2 (t+fA)(t+fB)^2
 //      - q DB^3 (t+fA)^2 + l DB^2 (t+fB)(t+fA)^2, divided by E.
-void seaCrossingCoefficients(const Label& a, int i, const Label& b, int j, double c[5]) {
-    const int32_t distanceA = a.curveDistances[i];
-    const int32_t distanceB = b.curveDistances[j];
+void seaCrossingCoefficients(const CostCurve& a, int i, const CostCurve& b, int j, double c[5]) {
+    using namespace shipFuel;
+    const int32_t distanceA = a[i].distance;
+    const int32_t distanceB = b[j].distance;
     const double dA = distanceA;
     const double dB = distanceB;
-    const double sA = a.curveSpeeds[i - 1];
-    const double sB = b.curveSpeeds[j - 1];
-    const double fA = dA / sA - a.curveTimes[i - 1];
-    const double fB = dB / sB - b.curveTimes[j - 1];
+    const double sA = a[i - 1].speed;
+    const double sB = b[j - 1].speed;
+    const double fA = dA / sA - a[i - 1].time;
+    const double fB = dB / sB - b[j - 1].time;
 
-    const double e = (a.curveCosts[i - 1] - shipFuelCost(distanceA, sA) + kShipConstant * dA) -
-                     (b.curveCosts[j - 1] - shipFuelCost(distanceB, sB) + kShipConstant * dB);
+    const double e = (a[i - 1].cost - shipFuelCost(distanceA, sA) + kConstant * dA) -
+                     (b[j - 1].cost - shipFuelCost(distanceB, sB) + kConstant * dB);
     const double squareA = dA * dA;
     const double squareB = dB * dB;
     const double cubeA = squareA * dA;
     const double cubeB = squareB * dB;
 
     c[0] = e / e;
-    c[1] = 2.0 * fA + 2.0 * fB + (-kShipLinear * squareA + kShipLinear * squareB) / e;
-    c[2] =
-        fA * fA + 4.0 * fA * fB + fB * fB + (kShipQuadratic * cubeA - kShipQuadratic * cubeB) / e -
-        kShipLinear * squareA * (fA + 2.0 * fB) / e + kShipLinear * squareB * (2.0 * fA + fB) / e;
+    c[1] = 2.0 * fA + 2.0 * fB + (-kLinear * squareA + kLinear * squareB) / e;
+    c[2] = fA * fA + 4.0 * fA * fB + fB * fB + (kQuadratic * cubeA - kQuadratic * cubeB) / e -
+           kLinear * squareA * (fA + 2.0 * fB) / e + kLinear * squareB * (2.0 * fA + fB) / e;
     c[3] = 2.0 * fA * fB * (fA + fB) +
-           (kTwiceShipQuadratic * cubeA * fB - kTwiceShipQuadratic * cubeB * fA) / e -
-           kShipLinear * squareA * (fB * fB + 2.0 * fA * fB) / e +
-           kShipLinear * squareB * (fA * fA + 2.0 * fA * fB) / e;
-    c[4] = fA * fA * fB * fB +
-           (kShipQuadratic * cubeA * fB * fB - kShipQuadratic * cubeB * fA * fA) / e -
-           kShipLinear * squareA * fA * fB * fB / e + kShipLinear * squareB * fB * fA * fA / e;
+           (kTwiceQuadratic * cubeA * fB - kTwiceQuadratic * cubeB * fA) / e -
+           kLinear * squareA * (fB * fB + 2.0 * fA * fB) / e +
+           kLinear * squareB * (fA * fA + 2.0 * fA * fB) / e;
+    c[4] = fA * fA * fB * fB + (kQuadratic * cubeA * fB * fB - kQuadratic * cubeB * fA * fA) / e -
+           kLinear * squareA * fA * fB * fB / e + kLinear * squareB * fB * fA * fA / e;
 }
 
 }  // namespace
 
-void crossingCoefficients(const Label& a, int i, const Label& b, int j, const CostModel& model,
-                          double c[5]) {
+void crossingCoefficients(const CostCurve& a, int i, const CostCurve& b, int j,
+                          const CostModel& model, double c[5]) {
     if (model.fleet == Fleet::Road) {
         roadCrossingCoefficients(a, i, b, j, model, c);
     } else {
@@ -349,8 +275,8 @@ void crossingCoefficients(const Label& a, int i, const Label& b, int j, const Co
     }
 }
 
-int segmentCrossings(const Label& a, int i, const Label& b, int j, double re[4], double im[4],
-                     const CostModel& model) {
+int segmentCrossings(const CostCurve& a, int i, const CostCurve& b, int j, double re[4],
+                     double im[4], const CostModel& model) {
     double c[5];
     crossingCoefficients(a, i, b, j, model, c);
     return solvePolynomial(c, re, im);

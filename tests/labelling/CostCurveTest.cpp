@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "cost/CostModel.h"
-#include "cost/RouteCost.h"
+#include "cost/FuelCost.h"
+#include "labelling/CostCurve.h"
+#include "labelling/Label.h"
 
 namespace fleet {
 namespace {
@@ -49,21 +51,18 @@ Label makeLabel(const std::vector<Stop>& stops, int32_t toDepot, int anchor, dou
     return label;
 }
 
-struct Breakpoint {
+struct Expected {
     double speed;
     double time;
     int32_t distance;
 };
 
-void expectBreakpoints(const Label& label, const std::vector<Breakpoint>& expected) {
-    ASSERT_EQ(label.curveSpeeds.size(), expected.size());
-    ASSERT_EQ(label.curveTimes.size(), expected.size());
-    ASSERT_EQ(label.curveDistances.size(), expected.size());
-    ASSERT_EQ(label.curveCosts.size(), expected.size());
+void expectBreakpoints(const Label& label, const std::vector<Expected>& expected) {
+    ASSERT_EQ(label.curve.size(), expected.size());
     for (size_t k = 0; k < expected.size(); ++k) {
-        EXPECT_DOUBLE_EQ(label.curveSpeeds[k], expected[k].speed) << "breakpoint " << k;
-        EXPECT_DOUBLE_EQ(label.curveTimes[k], expected[k].time) << "breakpoint " << k;
-        EXPECT_EQ(label.curveDistances[k], expected[k].distance) << "breakpoint " << k;
+        EXPECT_DOUBLE_EQ(label.curve[k].speed, expected[k].speed) << "breakpoint " << k;
+        EXPECT_DOUBLE_EQ(label.curve[k].time, expected[k].time) << "breakpoint " << k;
+        EXPECT_EQ(label.curve[k].distance, expected[k].distance) << "breakpoint " << k;
     }
 }
 
@@ -96,11 +95,11 @@ TEST(RoadCostCurve, MergeThenEnlargementToTheLastReadyTime) {
     // 2: all 28000 from the depot at 25 would reach stop 2 at 1240, before its
     //    window: slowed to 28000 / (1300 - 120) and snapped onto 1300.
     expectBreakpoints(label, {{16, 1720, 0}, {20, 1520, 16000}, {28000.0 / 1180.0, 1300, 28000}});
-    EXPECT_EQ(label.curveTimes[2], 1300.0);
+    EXPECT_EQ(label.curve[2].time, 1300.0);
     const double c1 = 40.0 + sfc(16000, 20) - sfc(16000, 16);
-    EXPECT_EQ(label.curveCosts[0], 40.0);
-    EXPECT_EQ(label.curveCosts[1], c1);
-    EXPECT_EQ(label.curveCosts[2], c1 + sfc(28000, 28000.0 / 1180.0) - sfc(28000, 20));
+    EXPECT_EQ(label.curve[0].cost, 40.0);
+    EXPECT_EQ(label.curve[1].cost, c1);
+    EXPECT_EQ(label.curve[2].cost, c1 + sfc(28000, 28000.0 / 1180.0) - sfc(28000, 20));
 
     // Set where the speed passes 20.9711 (20 -> 23.73), priced at 20.9711;
     // wage trunc(c x (180 + 28000 / 20.9711 + 15000 / 20.9711)) = 4.95653.
@@ -154,8 +153,8 @@ TEST(RoadCostCurve, MiddleCustomerReachedEarlyBecomesTheAnchor) {
         {{16, 1720, 0}, {20, 1520, 16000}, {20000.0 / 840.0, 1296, 28000}, {25, 1280, 8000}});
     const double c1 = 40.0 + sfc(16000, 20) - sfc(16000, 16);
     const double c2 = c1 + sfc(28000, 20000.0 / 840.0) - sfc(28000, 20);
-    EXPECT_EQ(label.curveCosts[2], c2);
-    EXPECT_EQ(label.curveCosts[3], c2 + sfc(8000, 25) - sfc(8000, 20000.0 / 840.0));
+    EXPECT_EQ(label.curve[2].cost, c2);
+    EXPECT_EQ(label.curve[3].cost, c2 + sfc(8000, 25) - sfc(8000, 20000.0 / 840.0));
     EXPECT_DOUBLE_EQ(label.routeCost, c1 + sfc(28000, kRef) - sfc(28000, 20) + 90.0 + 4.95653);
 }
 
@@ -163,7 +162,7 @@ TEST(RoadCostCurve, FarkasKeepsOneBreakpointAtTheDualCost) {
     Label label = makeLabel(threeStops(900, 1200), 15000, -1, 40.0, -90.0);
     buildCostCurve(label, roadCostModel(), true);
     expectBreakpoints(label, {{25, 1280, 0}});
-    EXPECT_EQ(label.curveCosts[0], -90.0);
+    EXPECT_EQ(label.curve[0].cost, -90.0);
     EXPECT_EQ(label.reducedCost, -90.0);
     const double c1 = 40.0 + sfc(16000, 20) - sfc(16000, 16);
     EXPECT_DOUBLE_EQ(label.routeCost, c1 + sfc(28000, kRef) - sfc(28000, 20) + 90.0 + 4.95653);
@@ -177,7 +176,7 @@ TEST(RoadCostCurve, LastCustomerAtItsReadyTimeGivesOneBreakpoint) {
         Label label = makeLabel(stops, 15000, 2, 40.0, -90.0);
         buildCostCurve(label, roadCostModel(), false);
         expectBreakpoints(label, {{16, 1720 + late, 0}});
-        EXPECT_EQ(label.curveCosts[0], 40.0);
+        EXPECT_EQ(label.curve[0].cost, 40.0);
         // Step-one route cost, the wage not truncated.
         EXPECT_EQ(label.routeCost, 130.0 + kWage * (1720.0 + late + 60.0 + 15000.0 / kRef));
         EXPECT_EQ(label.reducedCost, -90.0 + label.routeCost);
@@ -188,7 +187,7 @@ TEST(RoadCostCurve, FarkasRouteCostFromStepOneHasTheDualCostAsReducedCost) {
     Label label = makeLabel(threeStops(0, 1720), 15000, 2, 40.0, -90.0);
     buildCostCurve(label, roadCostModel(), true);
     expectBreakpoints(label, {{16, 1720, 0}});
-    EXPECT_EQ(label.curveCosts[0], -90.0);
+    EXPECT_EQ(label.curve[0].cost, -90.0);
     EXPECT_EQ(label.routeCost, 130.0 + kWage * (1720.0 + 60.0 + 15000.0 / kRef));
     EXPECT_EQ(label.reducedCost, -90.0);
 }
@@ -197,7 +196,7 @@ struct OneCustomerCase {
     const char* name;
     Stop stop;
     int32_t toDepot;
-    Breakpoint grown;           // the second (last) breakpoint
+    Expected grown;             // the second (last) breakpoint
     bool routeCostFromStepOne;  // else from the speed-up step
     double speedUpWage;         // truncated wage of the speed-up step
     double pricedSpeed;         // speed the speed-up step prices the stretch at
@@ -242,7 +241,7 @@ TEST_P(RoadOneCustomer, CurveAndRouteCost) {
     buildCostCurve(label, roadCostModel(), false);
     const int32_t d = tc.stop.arcIn;
     expectBreakpoints(label, {{tc.stop.speed, tc.stop.start, 0}, tc.grown});
-    EXPECT_EQ(label.curveCosts[1], 25.0 + sfc(d, tc.grown.speed) - sfc(d, tc.stop.speed));
+    EXPECT_EQ(label.curve[1].cost, 25.0 + sfc(d, tc.grown.speed) - sfc(d, tc.stop.speed));
     if (tc.routeCostFromStepOne) {
         EXPECT_EQ(label.routeCost,
                   85.0 + kWage * (tc.stop.start + tc.stop.serviceTime + tc.toDepot / kRef));
@@ -274,7 +273,7 @@ TEST(RoadCostCurve, ZeroStretchOfOneCustomerUsesTheDepotArc) {
     EXPECT_EQ(buildCapturingOutput(label, roadCostModel(), false),
               "Speed enlargement case workload zero is used\n");
     expectBreakpoints(label, {{road::kLowerSpeed, 100, 0}, {25, 0, 0}});
-    EXPECT_EQ(label.curveCosts[1], 25.0);
+    EXPECT_EQ(label.curve[1].cost, 25.0);
     // trunc(c x 10) = 0.02222
     EXPECT_DOUBLE_EQ(label.routeCost, 85.0 + 0.02222);
 }
@@ -301,9 +300,9 @@ TEST_P(SnapToReadyTime, ArrivalWithinEpsilonOfTheLastReadyTime) {
     Label label = makeLabel({{0, 500, 20, 500, 0, 10000}, {ready, 1000, 20, 1000, 0, 10000}}, 5000,
                             -1, 25.0, -60.0);
     buildCostCurve(label, tc.road ? roadCostModel() : seaCostModel(25.0), false);
-    ASSERT_EQ(label.curveTimes.size(), 2u);
-    EXPECT_EQ(label.curveSpeeds[1], 25.0);
-    EXPECT_EQ(label.curveTimes[1], tc.snapped ? ready : 800.0);
+    ASSERT_EQ(label.curve.size(), 2u);
+    EXPECT_EQ(label.curve[1].speed, 25.0);
+    EXPECT_EQ(label.curve[1].time, tc.snapped ? ready : 800.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SnapToReadyTime, testing::ValuesIn(kSnaps),
@@ -320,7 +319,7 @@ TEST(CostCurve, AnchorOnTheLastCustomerLeavesOnlyTheLastArc) {
     EXPECT_EQ(buildCapturingOutput(label, roadCostModel(), false),
               "Speed enlargement case workload zero is used\n");
     expectBreakpoints(label, {{16, 1160, 0}, {25, 900, 8000}});
-    EXPECT_EQ(label.curveCosts[1], 40.0 + sfc(8000, 25) - sfc(8000, 16));
+    EXPECT_EQ(label.curve[1].cost, 40.0 + sfc(8000, 25) - sfc(8000, 16));
 }
 
 // Two customers at one place; the first is the anchor, the second waits for
@@ -363,14 +362,14 @@ TEST(SeaCostCurve, SameScheduleAsTheRoadCostsUnrounded) {
     expectBreakpoints(
         label,
         {{16, 1720, 0}, {20, 1520, 16000}, {20000.0 / 840.0, 1296, 28000}, {25, 1280, 8000}});
-    for (size_t k = 1; k < label.curveCosts.size(); ++k) {
-        const int32_t d = label.curveDistances[k];
-        EXPECT_EQ(label.curveCosts[k], label.curveCosts[k - 1] +
-                                           shipFuelCost(d, label.curveSpeeds[k]) -
-                                           shipFuelCost(d, label.curveSpeeds[k - 1]));
+    for (size_t k = 1; k < label.curve.size(); ++k) {
+        const int32_t d = label.curve[k].distance;
+        EXPECT_EQ(label.curve[k].cost, label.curve[k - 1].cost +
+                                           shipFuelCost(d, label.curve[k].speed) -
+                                           shipFuelCost(d, label.curve[k - 1].speed));
     }
     // G(20) - G(16) = 0.2948 - 0.1824 per unit over 16000 units.
-    EXPECT_NEAR(label.curveCosts[1] - label.curveCosts[0], 1798.4, 1e-9);
+    EXPECT_NEAR(label.curve[1].cost - label.curve[0].cost, 1798.4, 1e-9);
     EXPECT_EQ(label.routeCost, 77.5);
     EXPECT_EQ(label.reducedCost, -12.5);
 }
@@ -384,8 +383,8 @@ TEST(SeaCostCurve, EnlargementSlowsToTheLastReadyTime) {
     label.reducedCost = 30.0;
     buildCostCurve(label, seaCostModel(20.0), false);
     expectBreakpoints(label, {{14, 16, 0}, {210.0 / 11.0, 12, 210}});
-    EXPECT_EQ(label.curveTimes[1], 12.0);
-    EXPECT_EQ(label.curveCosts[1], 30.0 + shipFuelCost(210, 210.0 / 11.0) - shipFuelCost(210, 14));
+    EXPECT_EQ(label.curve[1].time, 12.0);
+    EXPECT_EQ(label.curve[1].cost, 30.0 + shipFuelCost(210, 210.0 / 11.0) - shipFuelCost(210, 14));
     EXPECT_EQ(label.routeCost, 35.0);
     EXPECT_EQ(label.reducedCost, 30.0);
 }
@@ -397,7 +396,7 @@ TEST(SeaCostCurve, FarkasKeepsOneBreakpointAndTheRouteCost) {
     label.reducedCost = -5.0;
     buildCostCurve(label, seaCostModel(20.0), true);
     expectBreakpoints(label, {{210.0 / 11.0, 12, 0}});
-    EXPECT_EQ(label.curveCosts[0], -5.0);
+    EXPECT_EQ(label.curve[0].cost, -5.0);
     EXPECT_EQ(label.routeCost, 35.0);
     EXPECT_EQ(label.reducedCost, -5.0);
 }
@@ -405,8 +404,8 @@ TEST(SeaCostCurve, FarkasKeepsOneBreakpointAndTheRouteCost) {
 TEST(SeaCostCurve, SpeedingUpFromTheLowestSpeedAddsCost) {
     Label label = makeLabel({{0, 20, sea::kLowerSpeed, 20, 0, 200}}, 100, -1, 0.0, 0.0);
     buildCostCurve(label, seaCostModel(18.0), false);
-    ASSERT_EQ(label.curveCosts.size(), 2u);
-    EXPECT_GT(label.curveCosts[1], label.curveCosts[0]);
+    ASSERT_EQ(label.curve.size(), 2u);
+    EXPECT_GT(label.curve[1].cost, label.curve[0].cost);
 }
 
 }  // namespace

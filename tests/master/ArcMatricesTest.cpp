@@ -88,29 +88,9 @@ TEST(LowerSpeedArcs, DiagonalIsTheArcFromTheDepot) {
     EXPECT_TRUE(arcs[2][2]);
 }
 
-TEST(ArcMatrices, EmptyAndShortInstancesAreSafe) {
+TEST(ArcMatrices, NoCustomersGiveEmptyMatrices) {
     EXPECT_TRUE(buildFeasibleArcs({}, 0, 25.0, kEps, Fleet::Road).empty());
     EXPECT_TRUE(buildLowerSpeedArcs({}, 10.0, 0, kEps).empty());
-
-    // Three customers asked for, two records, and the second row too short:
-    // what cannot be measured is no arc; the feasible diagonal stays set.
-    std::vector<Customer> customers = {
-        makeCustomer(0, 500.0, 1000.0, 1, 0, {0, 10, 10}, 0, 0),
-        makeCustomer(1, 500.0, 1000.0, 1, 0, {}, 0, 0),
-    };
-    const auto feasible = buildFeasibleArcs(customers, 3, 25.0, kEps, Fleet::Road);
-    const auto waiting = buildLowerSpeedArcs(customers, 10.0, 3, kEps);
-    ASSERT_EQ(feasible.size(), 3u);
-    ASSERT_EQ(waiting.size(), 3u);
-    EXPECT_TRUE(feasible[0][1]);
-    EXPECT_FALSE(feasible[1][0]);
-    EXPECT_FALSE(feasible[0][2]);
-    EXPECT_FALSE(feasible[2][0]);
-    for (int i = 0; i < 3; ++i)
-        EXPECT_TRUE(feasible[i][i]);
-    EXPECT_TRUE(waiting[0][0]);
-    EXPECT_FALSE(waiting[1][0]);
-    EXPECT_FALSE(waiting[2][2]);
 }
 
 }  // namespace

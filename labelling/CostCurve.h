@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "cost/CostModel.h"
+
+namespace fleet {
+
+struct Label;
+
+// One breakpoint of a label's cost curve: the cost of the label when service at
+// its last customer starts at `time`, bought by driving the stretch of length
+// `distance` (0 for the first breakpoint) at `speed`.
+struct Breakpoint {
+    double speed = 0.0;
+    double time = 0.0;
+    int32_t distance = 0;
+    double cost = 0.0;  // fuel plus dual cost; no driver cost
+};
+
+// Breakpoint 0 is the label's own schedule; later breakpoints are earlier
+// times at higher speeds. Piece k (1 <= k < size) lies between breakpoints k-1
+// (the later time) and k (the earlier time).
+using CostCurve = std::vector<Breakpoint>;
+
+// Fills the label's cost curve from its schedule; on the road also sets
+// routeCost and reducedCost.
+void buildCostCurve(Label& label, const CostModel& model, bool farkas);
+
+// One speed-up step of the curve: drives the path from position s on at speed x
+// (slowing down where a window would be reached early), appends a breakpoint.
+void speedUpSegment(Label& label, double& currentSpeed, double newSpeed, int start, int& anchor,
+                    std::vector<double>& savedSpeeds, double startTime, int32_t stretchDistance,
+                    const CostModel& model, bool farkas);
+
+// Piece k of a curve at service start time t at the last customer: the speed of
+// the stretch, and the cost anchored at the piece's early breakpoint k (lower)
+// or its late breakpoint k-1 (upper). At sea there is one form, anchored at
+// k-1, and no wage.
+double pieceSpeed(const CostCurve& curve, int k, double t);
+double pieceCostLower(const CostCurve& curve, int k, double t, const CostModel& model);
+double pieceCostUpper(const CostCurve& curve, int k, double t, const CostModel& model);
+
+// True when piece i of A is not cheaper than piece j of B at lo or at hi.
+bool segmentEndsTest(const CostCurve& a, int i, const CostCurve& b, int j, double lo, double hi,
+                     const CostModel& model);
+
+// Times at which piece i of A and piece j of B cost the same, as the four roots
+// of a quartic. Returns the degree solved.
+int segmentCrossings(const CostCurve& a, int i, const CostCurve& b, int j, double re[4],
+                     double im[4], const CostModel& model);
+
+// The quartic that segmentCrossings solves, highest power first, divided by its
+// leading coefficient.
+void crossingCoefficients(const CostCurve& a, int i, const CostCurve& b, int j,
+                          const CostModel& model, double c[5]);
+
+}  // namespace fleet

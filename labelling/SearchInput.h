@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "cost/CostModel.h"
+#include "instance/Customer.h"
+#include "labelling/Clock.h"
+#include "labelling/Label.h"
+
+namespace fleet {
+
+// A branching decision on the arc from customer `start` to customer `end`: the
+// arc must be used (`forced`) or must not be.
+struct ArcDecision {
+    int32_t start = -1;
+    int32_t end = -1;
+    bool forced = false;
+};
+
+using ArcDecisions = std::vector<ArcDecision>;
+
+// What the labelling search reads, the same for every search of a solve.
+struct SearchInput {
+    CostModel model;
+    int numCustomers = 0;
+    std::vector<Customer> customers;  // position = id, numCustomers records
+    BitMatrix feasibleArcs;           // n x n, diagonal set
+    BitMatrix lowerSpeedArcs;         // n x n, diagonal = the arc from the depot
+    int vehicleCapacity = 0;
+    int maxRoutesPerCall = 1;
+    double reductionShare = 0.6;
+    Deadline deadline;
+
+    // feasibleArcs as word rows; filled by packArcWords.
+    int wordsPerRow = 0;
+    WordRows feasibleArcWords;
+};
+
+// Fills `wordsPerRow` and `feasibleArcWords` from `numCustomers` and `feasibleArcs`.
+void packArcWords(SearchInput& input);
+
+}  // namespace fleet
