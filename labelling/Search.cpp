@@ -15,6 +15,9 @@
 namespace fleet {
 namespace {
 
+// Labels handed out between two readings of the clock.
+constexpr int32_t kClockCadence = 100000;
+
 bool validId(int32_t id, int n) { return id >= 0 && id < n; }
 
 // Steps shared by both arc reductions: the dual filter, then the forcing and
@@ -252,6 +255,7 @@ bool generateRoutes(const SearchInput& input, const std::vector<double>& pi, dou
     }
 
     bool stopped = false;
+    int32_t nextClockCheck = kClockCadence;
     auto finish = [&](bool complete) {
         statistics.labelsCreated = nextLabelId - 1;
         if (statisticsOut != nullptr)
@@ -300,9 +304,15 @@ bool generateRoutes(const SearchInput& input, const std::vector<double>& pi, dou
             }
             labelQueue.push_back(std::move(child));
         }
-        if (nextLabelId % 100000 == 0 && input.deadline.passed()) {
-            stopped = true;
-            break;
+        // The clock is read once the label count has passed the next multiple
+        // of the cadence: one expansion may hand out many numbers, and a check
+        // that waited for an exact multiple could be stepped over for good.
+        if (nextLabelId >= nextClockCheck) {
+            nextClockCheck = (nextLabelId / kClockCadence + 1) * kClockCadence;
+            if (input.deadline.passed()) {
+                stopped = true;
+                break;
+            }
         }
     }
     if (!stopped)

@@ -196,5 +196,28 @@ TEST(GenerateRoutes, PassedTimeLimitStopsOnlyAtTheLabelCheck) {
     EXPECT_FALSE(large.routes.empty());     // what was found stays
 }
 
+TEST(GenerateRoutes, PassedTimeLimitStopsWhenExpansionsStepOverTheMultiple) {
+    // Every arc open: one expansion hands out up to 17 numbers, so the label
+    // count jumps over 100000 rather than landing on it. The first expansion
+    // that ends past it reads the clock.
+    GeneratorOptions o;
+    o.seed = 4;
+    o.customers = 18;
+    o.capacity = 1000000;
+    o.horizon = 2000000;
+    o.minWidth = 1900000;
+    o.maxWidth = 2000000;
+    Search s(readGenerated(generateInstance(o), Fleet::Road), -1.0);
+    const std::vector<double> pi(18, -300.0);
+    BitMatrix all(18, std::vector<bool>(18, true));
+    LabelPools pools(18);
+    SearchStatistics stats;
+    EXPECT_FALSE(
+        generateRoutes(s.input, pi, 0.0, pools, all, {}, false, s.routes, false, false, &stats));
+    EXPECT_GE(stats.labelsCreated, 99999);
+    EXPECT_LT(stats.labelsCreated, 99999 + 18);
+    EXPECT_FALSE(s.routes.empty());
+}
+
 }  // namespace
 }  // namespace fleet
