@@ -95,8 +95,9 @@ std::unique_ptr<Setup> makeSetup(const InstanceData& data, Fleet fleet) {
     return s;
 }
 
-void runSearch(benchmark::State& state, const Setup& s, bool heuristic) {
-    const SearchInput& p = s.input;
+void runSearch(benchmark::State& state, const Setup& s, bool heuristic, SearchMethod method) {
+    SearchInput p = s.input;
+    p.method = method;
     SearchStatistics stats;
     int64_t created = 0;
     std::size_t routes = 0;
@@ -115,20 +116,31 @@ void runSearch(benchmark::State& state, const Setup& s, bool heuristic) {
     }
     state.counters["labels"] = static_cast<double>(stats.labelsCreated);
     state.counters["queued"] = static_cast<double>(stats.labelsQueued);
+    state.counters["pruned"] = static_cast<double>(stats.prunedByBound);
     state.counters["routes"] = static_cast<double>(routes);
     state.counters["labels/s"] =
         benchmark::Counter(static_cast<double>(created), benchmark::Counter::kIsRate);
 }
 
-void registerInstance(const std::string& name, const InstanceData& data, Fleet fleet) {
+// Each search in both methods; `prescribed` false leaves out the search as
+// first built where one exact search of it takes minutes.
+void registerInstance(const std::string& name, const InstanceData& data, Fleet fleet,
+                      bool prescribed = true) {
     std::shared_ptr<Setup> setup = makeSetup(data, fleet);
-    for (bool heuristic : {false, true}) {
-        const std::string full = name + (heuristic ? "/heuristic" : "/exact");
-        benchmark::RegisterBenchmark(
-            full.c_str(),
-            [setup, heuristic](benchmark::State& state) { runSearch(state, *setup, heuristic); })
-            ->Unit(benchmark::kMillisecond)
-            ->MinTime(0.5);
+    for (SearchMethod method : {SearchMethod::Bounded, SearchMethod::Prescribed}) {
+        const bool first = method == SearchMethod::Prescribed;
+        if (first && !prescribed)
+            continue;
+        for (bool heuristic : {false, true}) {
+            const std::string full = name + (heuristic ? "/heuristic" : "/exact") +
+                                     (first ? "-prescribed" : "");
+            benchmark::RegisterBenchmark(full.c_str(),
+                                         [setup, heuristic, method](benchmark::State& state) {
+                                             runSearch(state, *setup, heuristic, method);
+                                         })
+                ->Unit(benchmark::kMillisecond)
+                ->MinTime(0.5);
+        }
     }
 }
 
@@ -148,10 +160,13 @@ void registerAll() {
     const struct {
         const char* file;
         int n;
-    } real[] = {{"UK10_01.txt", 10},
-                {"kramer2015_setB/UK10_01-B.txt", 10},
-                {"kramer2015_setB/UK25_01-B.txt", 25},
-                {"kramer2015_setB/UK50_01-B.txt", 50}};
+        bool prescribed;
+    } real[] = {{"UK10_01.txt", 10, true},
+                {"UK15_01.txt", 15, true},
+                {"UK25_01.txt", 25, false},
+                {"kramer2015_setB/UK10_01-B.txt", 10, true},
+                {"kramer2015_setB/UK25_01-B.txt", 25, true},
+                {"kramer2015_setB/UK50_01-B.txt", 50, true}};
     for (const auto& r : real) {
         const std::string path = std::string(FLEET_SHARED_DATA) + "/prplib/" + r.file;
         InstanceData data;
@@ -162,7 +177,7 @@ void registerAll() {
         std::string name = r.file;
         name = name.substr(name.rfind('/') + 1);
         name = name.substr(0, name.size() - 4);
-        registerInstance("road/prplib/" + name, data, Fleet::Road);
+        registerInstance("road/prplib/" + name, data, Fleet::Road, r.prescribed);
     }
 }
 

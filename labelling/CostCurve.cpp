@@ -184,10 +184,10 @@ double pieceCostLower(const CostCurve& curve, int k, double t, const CostModel& 
 }
 
 bool segmentEndsTest(const CostCurve& a, int i, const CostCurve& b, int j, double lo, double hi,
-                     const CostModel& model) {
-    if (pieceCostLower(a, i, lo, model) - pieceCostLower(b, j, lo, model) >= 0.0)
+                     const CostModel& model, double raiseA) {
+    if ((pieceCostLower(a, i, lo, model) + raiseA) - pieceCostLower(b, j, lo, model) >= 0.0)
         return true;
-    return pieceCostUpper(a, i, hi, model) - pieceCostUpper(b, j, hi, model) >= 0.0;
+    return (pieceCostUpper(a, i, hi, model) + raiseA) - pieceCostUpper(b, j, hi, model) >= 0.0;
 }
 
 namespace {
@@ -196,7 +196,7 @@ namespace {
 // wage cancels, the engine term of each side is linear in (t+F) or (t+G) and
 // goes into K; the fuel is taken untruncated.
 void roadCrossingCoefficients(const CostCurve& a, int i, const CostCurve& b, int j,
-                              const CostModel& model, double c[5]) {
+                              const CostModel& model, double c[5], double raiseA) {
     using namespace roadFuel;
     const double w = model.driverCostPerSecond;
     const double eps = model.epsilon;
@@ -211,7 +211,7 @@ void roadCrossingCoefficients(const CostCurve& a, int i, const CostCurve& b, int
     const double f = dA / sA - tA;
     const double g = dB / sB - tB;
 
-    const double e = (a[i - 1].cost - speedFuelCost(distanceA, sA, eps) - tA * w) -
+    const double e = ((a[i - 1].cost + raiseA) - speedFuelCost(distanceA, sA, eps) - tA * w) -
                      (b[j - 1].cost - speedFuelCost(distanceB, sB, eps) - tB * w);
     const double k = e + kPricedEngine * f - kPricedEngine * g;
     const double cubeA = dA * dA * dA;
@@ -234,7 +234,8 @@ void roadCrossingCoefficients(const CostCurve& a, int i, const CostCurve& b, int
 
 // Sea: E (t+fA)^2 (t+fB)^2 + q DA^3 (t+fB)^2 - l DA^2 (t+fA)(t+fB)^2
 //      - q DB^3 (t+fA)^2 + l DB^2 (t+fB)(t+fA)^2, divided by E.
-void seaCrossingCoefficients(const CostCurve& a, int i, const CostCurve& b, int j, double c[5]) {
+void seaCrossingCoefficients(const CostCurve& a, int i, const CostCurve& b, int j, double c[5],
+                             double raiseA) {
     using namespace shipFuel;
     const int32_t distanceA = a[i].distance;
     const int32_t distanceB = b[j].distance;
@@ -245,7 +246,7 @@ void seaCrossingCoefficients(const CostCurve& a, int i, const CostCurve& b, int 
     const double fA = dA / sA - a[i - 1].time;
     const double fB = dB / sB - b[j - 1].time;
 
-    const double e = (a[i - 1].cost - shipFuelCost(distanceA, sA) + kConstant * dA) -
+    const double e = ((a[i - 1].cost + raiseA) - shipFuelCost(distanceA, sA) + kConstant * dA) -
                      (b[j - 1].cost - shipFuelCost(distanceB, sB) + kConstant * dB);
     const double squareA = dA * dA;
     const double squareB = dB * dB;
@@ -267,18 +268,18 @@ void seaCrossingCoefficients(const CostCurve& a, int i, const CostCurve& b, int 
 }  // namespace
 
 void crossingCoefficients(const CostCurve& a, int i, const CostCurve& b, int j,
-                          const CostModel& model, double c[5]) {
+                          const CostModel& model, double c[5], double raiseA) {
     if (model.fleet == Fleet::Road) {
-        roadCrossingCoefficients(a, i, b, j, model, c);
+        roadCrossingCoefficients(a, i, b, j, model, c, raiseA);
     } else {
-        seaCrossingCoefficients(a, i, b, j, c);
+        seaCrossingCoefficients(a, i, b, j, c, raiseA);
     }
 }
 
 int segmentCrossings(const CostCurve& a, int i, const CostCurve& b, int j, double re[4],
-                     double im[4], const CostModel& model) {
+                     double im[4], const CostModel& model, double raiseA) {
     double c[5];
-    crossingCoefficients(a, i, b, j, model, c);
+    crossingCoefficients(a, i, b, j, model, c, raiseA);
     return solvePolynomial(c, re, im);
 }
 

@@ -43,17 +43,18 @@ double pieceCostLower(const CostCurve& curve, int k, double t, const CostModel& 
 double pieceCostUpper(const CostCurve& curve, int k, double t, const CostModel& model);
 
 // True when piece i of A is not cheaper than piece j of B at lo or at hi.
+// `raiseA` is added to every cost of A (0 compares the curves as they are).
 bool segmentEndsTest(const CostCurve& a, int i, const CostCurve& b, int j, double lo, double hi,
-                     const CostModel& model);
+                     const CostModel& model, double raiseA = 0.0);
 
-// Times at which piece i of A and piece j of B cost the same, as the four roots
-// of a quartic. Returns the degree solved.
+// Times at which piece i of A (its costs raised by `raiseA`) and piece j of B
+// cost the same, as the four roots of a quartic. Returns the degree solved.
 int segmentCrossings(const CostCurve& a, int i, const CostCurve& b, int j, double re[4],
-                     double im[4], const CostModel& model);
+                     double im[4], const CostModel& model, double raiseA = 0.0);
 
 // The quartic that segmentCrossings solves, highest power first, divided by its
 // leading coefficient.
 void crossingCoefficients(const CostCurve& a, int i, const CostCurve& b, int j,
-                          const CostModel& model, double c[5]);
+                          const CostModel& model, double c[5], double raiseA = 0.0);
 
 }  // namespace fleet

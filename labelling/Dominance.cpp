@@ -11,10 +11,10 @@ namespace {
 
 // True when piece a of A and piece b of B cost the same somewhere in [lo, hi].
 bool piecesCross(const CostCurve& a, int pieceA, const CostCurve& b, int pieceB, double lo,
-                 double hi, const CostModel& model) {
+                 double hi, const CostModel& model, double raiseA) {
     double re[4] = {0.0, 0.0, 0.0, 0.0};
     double im[4] = {0.0, 0.0, 0.0, 0.0};
-    segmentCrossings(a, pieceA, b, pieceB, re, im, model);
+    segmentCrossings(a, pieceA, b, pieceB, re, im, model, raiseA);
     for (int k = 0; k < 4; ++k) {
         if (im[k] == 0.0 && re[k] >= lo - model.epsilon && re[k] <= hi + model.epsilon) {
             return true;
@@ -25,17 +25,18 @@ bool piecesCross(const CostCurve& a, int pieceA, const CostCurve& b, int pieceB,
 
 // Several breakpoints on both sides: A must stay strictly cheaper than B over
 // every stretch of time where both pieces exist, without crossing it.
-bool sweepDominates(const CostCurve& a, const CostCurve& b, const CostModel& model) {
+bool sweepDominates(const CostCurve& a, const CostCurve& b, const CostModel& model,
+                    double raiseA) {
     const int lastA = static_cast<int>(a.size()) - 1;
     const int lastB = static_cast<int>(b.size()) - 1;
     int i = 1;
     int j = 1;
     double lo = std::max(a[1].time, b[1].time);
     double hi = std::min(a[0].time, b[0].time);
-    if (segmentEndsTest(a, i, b, j, lo, hi, model))
+    if (segmentEndsTest(a, i, b, j, lo, hi, model, raiseA))
         return false;
     for (;;) {
-        if (piecesCross(a, i, b, j, lo, hi, model))
+        if (piecesCross(a, i, b, j, lo, hi, model, raiseA))
             return false;
         if (a[i].time == b[j].time) {
             if (i == lastA && j < lastB)
@@ -55,43 +56,56 @@ bool sweepDominates(const CostCurve& a, const CostCurve& b, const CostModel& mod
         }
         lo = std::max(b[j].time, a[i].time);
         hi = std::min(a[i - 1].time, b[j - 1].time);
-        if (segmentEndsTest(a, i, b, j, lo, hi, model))
+        if (segmentEndsTest(a, i, b, j, lo, hi, model, raiseA))
             return false;
     }
 }
 
-// Steps after the load and open-customer tests: the costs. The keys hold
-// what the curves' first steps need, so that the labels' own curves are read
-// only when those steps do not decide.
+// Steps after the load and open-customer tests: the costs, A's raised by
+// `raiseA`. The keys hold what the curves' first steps need, so that the
+// labels' own curves are read only when those steps do not decide.
 bool costDominates(const Label& a, const CurveKey& ka, const Label& b, const CurveKey& kb,
-                   const CostModel& model, bool farkas) {
+                   const CostModel& model, bool farkas, double raiseA = 0.0) {
     if (farkas)
         return ka.dualCost <= kb.dualCost && ka.lastTime <= kb.lastTime;
     const double w = model.driverCostPerSecond;
     if (kb.size == 1) {
         // A arrives at its first breakpoint no later than B and waits.
         if (kb.firstTime >= ka.firstTime) {
-            return kb.firstCost >= (kb.firstTime - ka.firstTime) * w + ka.firstCost;
+            return kb.firstCost >= (kb.firstTime - ka.firstTime) * w + (ka.firstCost + raiseA);
         }
         if (ka.minTime > kb.firstTime)
             return false;
         const CostCurve& ca = a.curve;
         for (std::size_t i = 1; i < ca.size(); ++i) {
             if (kb.firstTime >= ca[i].time) {
-                return kb.firstCost >= (kb.firstTime - ca[i].time) * w + ca[i].cost;
+                return kb.firstCost >= (kb.firstTime - ca[i].time) * w + (ca[i].cost + raiseA);
             }
         }
         return false;
     }
     if (ka.size == 1) {
-        return ka.firstTime <= kb.firstTime &&
-               (kb.firstTime - ka.firstTime) * w + ka.fuelReducedCost <= kb.fuelReducedCost;
+        return ka.firstTime <= kb.firstTime && (kb.firstTime - ka.firstTime) * w +
+                                                       (ka.fuelReducedCost + raiseA) <=
+                                                   kb.fuelReducedCost;
     }
     if (ka.lastTime > kb.lastTime)
         return false;
-    if (ka.fuelReducedCost > kb.fuelReducedCost)
+    if (ka.fuelReducedCost + raiseA > kb.fuelReducedCost)
         return false;
-    return sweepDominates(a.curve, b.curve, model);
+    return sweepDominates(a.curve, b.curve, model, raiseA);
+}
+
+// Road fuel grows with the load on board: every later customer makes each
+// metre driven so far dearer by this much per unit of its demand. A label
+// that has driven further must stay cheaper by that much for the largest
+// load the other label can still take on.
+double loadReversalMargin(const SearchState& state, double distanceA, double distanceB,
+                          int32_t loadB) {
+    if (!state.exactRoadLoad || distanceA <= distanceB)
+        return 0.0;
+    const double room = static_cast<double>(std::max<int32_t>(state.capacity - loadB, 0));
+    return state.loadCostPerUnitDistance * room * (distanceA - distanceB);
 }
 
 bool lighterOrEqual(int32_t a, int32_t b, double eps) {
@@ -113,7 +127,7 @@ bool noneOpenOnlyToB(const uint64_t* a, const uint64_t* b, const WordRow& reach,
 
 bool dominates(const Label& a, const Label& b, const CostModel& model,
                const WordRows& feasibleArcWords, const WordRows& pricingArcWords, bool farkas,
-               bool isRoot, bool heuristic) {
+               bool isRoot, bool heuristic, double raiseA) {
     if (!lighterOrEqual(a.load, b.load, model.epsilon))
         return false;
     const WordRows& rows = (isRoot || heuristic) ? pricingArcWords : feasibleArcWords;
@@ -122,7 +136,7 @@ bool dominates(const Label& a, const Label& b, const CostModel& model,
         std::min({a.visitedWords.size(), b.visitedWords.size(), reach.size()});
     if (!noneOpenOnlyToB(a.visitedWords.data(), b.visitedWords.data(), reach, words))
         return false;
-    return costDominates(a, curveKeyOf(a), b, curveKeyOf(b), model, farkas);
+    return costDominates(a, curveKeyOf(a), b, curveKeyOf(b), model, farkas, raiseA);
 }
 
 CurveKey curveKeyOf(const Label& label) {
@@ -141,6 +155,7 @@ CurveKey curveKeyOf(const Label& label) {
     }
     k.fuelReducedCost = label.fuelReducedCost;
     k.dualCost = label.dualCost;
+    k.prefixDistance = label.prefixDistance;
     return k;
 }
 
@@ -181,11 +196,15 @@ bool checkDominance(const Label& label, std::vector<Label>& pool, SearchState& s
         }
         const CurveKey pooledKey = keys ? keys->curves[m] : curveKeyOf(pooled);
         if (mayDominateNew &&
-            costDominates(pooled, pooledKey, label, newKey, state.model, state.farkas)) {
+            costDominates(pooled, pooledKey, label, newKey, state.model, state.farkas,
+                          loadReversalMargin(state, pooledKey.prefixDistance,
+                                             newKey.prefixDistance, label.load))) {
             return true;
         }
         if (mayBeDominated &&
-            costDominates(label, newKey, pooled, pooledKey, state.model, state.farkas)) {
+            costDominates(label, newKey, pooled, pooledKey, state.model, state.farkas,
+                          loadReversalMargin(state, newKey.prefixDistance,
+                                             pooledKey.prefixDistance, pooledLoad))) {
             const int32_t id = pooled.labelId;
             if (id >= 0 && static_cast<std::size_t>(id) < state.aliveFlags.size()) {
                 state.aliveFlags[id] = 0;

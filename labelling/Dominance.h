@@ -8,10 +8,11 @@
 
 namespace fleet {
 
-// Both labels end at the same customer.
+// Both labels end at the same customer. `raiseA` is added to every cost of A
+// before the curves are compared (0: as they are).
 bool dominates(const Label& a, const Label& b, const CostModel& model,
                const WordRows& feasibleArcWords, const WordRows& pricingArcWords, bool farkas,
-               bool isRoot, bool heuristic);
+               bool isRoot, bool heuristic, double raiseA = 0.0);
 
 // Tests a new label against the pool of its last customer. True when a pooled
 // label dominates it (it must be dropped); otherwise the pooled labels it

@@ -33,6 +33,14 @@ struct Label {
     double routeCost = 0.0;
     double reducedCost = 0.0;
 
+    // Kept by the bounded search only: what the path surely costs and when it
+    // can reach its last customer at the earliest, whatever later customers
+    // do to its schedule; and the least reduced cost of any route through it.
+    double prefixDistance = 0.0;   // depot to the last customer along the path
+    double prefixFuelBound = 0.0;  // least fuel of the path's arcs with their loads so far
+    double earliestStart = 0.0;    // at the upper speed, waiting for windows to open
+    double routeBound = 0.0;
+
     Label() = default;
     Label(int32_t labelId_, int32_t lastCustomer_, std::vector<bool> visited_)
         : labelId(labelId_), lastCustomer(lastCustomer_), visited(std::move(visited_)) {}

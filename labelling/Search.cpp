@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "cost/FuelCost.h"
+#include "labelling/CompletionBound.h"
 #include "labelling/CostCurve.h"
 #include "labelling/Dominance.h"
 #include "labelling/Extension.h"
@@ -92,6 +94,33 @@ bool scoreBefore(const ScoredArc& x, const ScoredArc& y) {
 }
 
 void appendWord(WordRow& row, int id) { row[id / 64] |= uint64_t{1} << (id % 64); }
+
+// What the bounded search knows of a path whatever later customers do: its
+// length, the least fuel of its arcs with the loads they surely carry, and
+// the earliest service start at its end.
+void startPrefix(Label& label, const Customer& c, const CostModel& model) {
+    const double d = c.distanceFromDepot;
+    label.prefixDistance = d;
+    label.prefixFuelBound = CompletionBounds::legFuelBound(model, d, c.demand);
+    label.earliestStart = std::max(c.readyTime, d / model.upperSpeed);
+}
+
+void extendPrefix(Label& child, const Label& parent, const Customer& next,
+                  const CostModel& model) {
+    const Customer& from = parent.path.back();
+    const double d = from.distances[next.id];
+    child.prefixDistance = parent.prefixDistance + d;
+    // The new demand rides on every arc driven so far.
+    const double heavier = model.fleet == Fleet::Road
+                               ? roadFuel::kFuelPrice * roadFuel::kLoad * parent.prefixDistance *
+                                     static_cast<double>(next.demand)
+                               : 0.0;
+    child.prefixFuelBound = parent.prefixFuelBound + heavier +
+                            CompletionBounds::legFuelBound(model, d, next.demand);
+    child.earliestStart = std::max(
+        next.readyTime, parent.earliestStart + static_cast<double>(from.serviceTime) +
+                            d / model.upperSpeed);
+}
 
 // Makes `child` what constructing a label for `customer` and copying load,
 // anchor, path and customer sets from `parent` gives, reusing its buffers.
@@ -222,6 +251,30 @@ bool generateRoutes(const SearchInput& input, const std::vector<double>& pi, dou
             customerById[c.id] = &c;
     }
 
+    const bool bounded = input.method == SearchMethod::Bounded;
+    CompletionBounds bounds;
+    if (bounded)
+        bounds.build(model, input.customers, graph, pi, input.vehicleCapacity, farkas);
+    state.exactRoadLoad = bounded && model.fleet == Fleet::Road && !farkas;
+    state.capacity = input.vehicleCapacity;
+    state.loadCostPerUnitDistance = roadFuel::kFuelPrice * roadFuel::kLoad;
+    // A label whose every route costs at least this cannot enter the list.
+    auto threshold = [&]() {
+        const double eps = model.epsilon;
+        if (static_cast<int>(routeList.size()) < state.maxRoutesPerCall || routeList.empty())
+            return -eps;
+        return std::min(-eps, routeList.back().reducedCost);
+    };
+    auto boundedOut = [&](Label& label) {
+        if (!bounded)
+            return false;
+        label.routeBound = bounds.routeBound(label);
+        if (label.routeBound < threshold())
+            return false;
+        ++statistics.prunedByBound;
+        return true;
+    };
+
     auto markAlive = [&state](int32_t id) {
         if (static_cast<std::size_t>(id) >= state.aliveFlags.size()) {
             state.aliveFlags.resize(static_cast<std::size_t>(id) + 1, 0);
@@ -245,6 +298,9 @@ bool generateRoutes(const SearchInput& input, const std::vector<double>& pi, dou
         if (label.path.empty())
             continue;
         buildCostCurve(label, model, farkas);
+        startPrefix(label, c, model);
+        if (boundedOut(label))
+            continue;
         ++statistics.labelsQueued;
         labelQueue.push_back(label);
         markAlive(label.labelId);
@@ -275,6 +331,11 @@ bool generateRoutes(const SearchInput& input, const std::vector<double>& pi, dou
         }
         const Label parent = std::move(labelQueue.front());
         labelQueue.pop_front();
+        // The list may have filled with better routes since it was queued.
+        if (bounded && !(parent.routeBound < threshold())) {
+            ++statistics.prunedByBound;
+            continue;
+        }
         ++statistics.labelsExpanded;
         const int at = parent.lastCustomer;
         for (const int32_t u : runSuccessors[at]) {
@@ -294,6 +355,9 @@ bool generateRoutes(const SearchInput& input, const std::vector<double>& pi, dou
                 continue;
             }
             buildCostCurve(child, model, farkas);
+            extendPrefix(child, parent, next, model);
+            if (boundedOut(child))
+                continue;
             if (checkDominance(child, labelsAtCustomer[u], state))
                 continue;
             ++statistics.labelsQueued;

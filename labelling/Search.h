@@ -25,6 +25,7 @@ struct SearchStatistics {
     int64_t labelsCreated = 0;   // label numbers handed out, failed extensions included
     int64_t labelsQueued = 0;    // labels that survived extension and dominance
     int64_t labelsExpanded = 0;  // queued labels still alive when their turn came
+    int64_t prunedByBound = 0;   // bounded search: labels dropped for their completion bound
 };
 
 // The labelling search on `graph` (n x n) with the node's arc decisions.

@@ -20,6 +20,15 @@ struct ArcDecision {
 
 using ArcDecisions = std::vector<ArcDecision>;
 
+// How the labelling search prunes. `Prescribed` is the search as first built:
+// dominance on load, open customers and cost curves alone. `Bounded` also drops
+// every label whose completion bound shows that no route through it can have a
+// negative reduced cost (or enter a full route list), and on the road lets a
+// label dominate another only when the load that later customers add cannot
+// reverse their order. Both return a best route in exact mode; `Prescribed`
+// can miss it on the road when that load reverses a dominance.
+enum class SearchMethod { Prescribed, Bounded };
+
 // What the labelling search reads, the same for every search of a solve.
 struct SearchInput {
     CostModel model;
@@ -31,6 +40,7 @@ struct SearchInput {
     int maxRoutesPerCall = 1;
     double reductionShare = 0.6;
     Deadline deadline;
+    SearchMethod method = SearchMethod::Bounded;
 
     // feasibleArcs as word rows; filled by packArcWords.
     int wordsPerRow = 0;

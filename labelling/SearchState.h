@@ -18,6 +18,7 @@ struct CurveKey {
     double firstCost = 0.0;
     double fuelReducedCost = 0.0;
     double dualCost = 0.0;
+    double prefixDistance = 0.0;
 };
 
 CurveKey curveKeyOf(const Label& label);
@@ -48,6 +49,11 @@ struct SearchState {
     std::vector<bool> forcedStartFlags;  // customers that start a forcing arc at this node
     int wordsPerLabel = 0;
     std::vector<PoolKeys> poolKeys;  // per customer; a pool without keys is read directly
+
+    // Road dominance that the load added later cannot reverse (bounded search).
+    bool exactRoadLoad = false;
+    int32_t capacity = 0;
+    double loadCostPerUnitDistance = 0.0;  // fuel price x load coefficient
 };
 
 }  // namespace fleet

@@ -326,6 +326,7 @@ void compare(const SearchInput& p, const Call& call, Tally& tally, const std::st
 
 struct Table {
     Fleet fleet;
+    SearchMethod method;
     double dualScale;  // of the order of a route's cost
     int cases;
     uint32_t firstSeed;
@@ -383,7 +384,8 @@ Tally runTable(const Table& t) {
             t.minCustomers + static_cast<int>(uniform(rng) * (t.maxCustomers - t.minCustomers + 1));
         const GeneratorOptions o = smallInstance(rng, t, customers, seed);
         const InstanceData data = readGenerated(generateInstance(o), t.fleet);
-        const SearchInput input = searchInputFor(data, t.fleet);
+        SearchInput input = searchInputFor(data, t.fleet);
+        input.method = t.method;
         // Duals from a third of a route's cost to three times it.
         const double scale = t.dualScale * (k % 3 == 0 ? 1.0 / 3.0 : (k % 3 == 1 ? 1.0 : 3.0));
         for (int c = 0; c < 3; ++c) {
@@ -402,35 +404,61 @@ Tally runTable(const Table& t) {
     return tally;
 }
 
-TEST(SearchExactness, RoadBestRouteMatchesEnumeration) {
-    const Tally t = runTable({Fleet::Road, 120.0, 500, 1000});
+// The search as first built may miss the best road route where the load
+// added later reverses a dominance (accepted only when that explains it).
+TEST(SearchExactness, PrescribedRoadBestRouteMatchesEnumeration) {
+    const Tally t = runTable({Fleet::Road, SearchMethod::Prescribed, 120.0, 500, 1000});
     EXPECT_GT(t.improving, t.calls / 2);
 }
 
-TEST(SearchExactness, SeaBestRouteMatchesEnumeration) {
-    const Tally t = runTable({Fleet::Sea, 600.0, 500, 5000});
+TEST(SearchExactness, PrescribedSeaBestRouteMatchesEnumeration) {
+    const Tally t = runTable({Fleet::Sea, SearchMethod::Prescribed, 600.0, 500, 5000});
     EXPECT_GT(t.improving, t.calls / 2);
     EXPECT_EQ(t.loadReversals, 0);
 }
 
-// The smallest road case found where the exact search at the root misses the
-// best route: (6 3 2) dominates (3 6 2) at customer 2 (same time, same load,
-// cheaper by 0.0117) but has driven 1490 m more, and the 1289 kg that the best
-// route's end (1 0 4) adds cost 1.4 x 8.40323178e-9 per metre and kilogram on
-// every metre driven: the returned route is dearer by 0.0109.
-TEST(SearchExactness, RoadDominanceIgnoresTheLoadAddedLater) {
+// The bounded search misses no road route for the load.
+TEST(SearchExactness, BoundedRoadBestRouteMatchesEnumeration) {
+    const Tally t = runTable({Fleet::Road, SearchMethod::Bounded, 120.0, 500, 1000});
+    EXPECT_GT(t.improving, t.calls / 2);
+    EXPECT_EQ(t.loadReversals, 0);
+}
+
+TEST(SearchExactness, BoundedSeaBestRouteMatchesEnumeration) {
+    const Tally t = runTable({Fleet::Sea, SearchMethod::Bounded, 600.0, 500, 5000});
+    EXPECT_GT(t.improving, t.calls / 2);
+    EXPECT_EQ(t.loadReversals, 0);
+}
+
+// The smallest road case found where the search as first built misses the
+// best route at the root: (6 3 2) dominates (3 6 2) at customer 2 (same time,
+// same load, cheaper by 0.0117) but has driven 1490 m more, and the 1289 kg
+// that the best route's end (1 0 4) adds cost 1.4 x 8.40323178e-9 per metre and
+// kilogram on every metre driven: the returned route is dearer by 0.0109.
+SearchInput loadReversalCase(SearchMethod method) {
     GeneratorOptions o;
     o.seed = 20929;
     o.customers = 8;
     o.minWidth = 1112;
     o.maxWidth = 2224;
     o.capacity = 4800;
-    const SearchInput p =
+    SearchInput input =
         searchInputFor(readGenerated(generateInstance(o), Fleet::Road), Fleet::Road);
+    input.method = method;
+    return input;
+}
+
+Call loadReversalCall() {
     Call call;
     call.pi = {-274.65923158451915, -152.6664400473237,  -324.07496906816959, -255.57854790240526,
                -200.78945020213723, -10.682790260761976, -171.7659424059093,  0.0};
     call.fleetDual = 121.68529167771341;
+    return call;
+}
+
+TEST(SearchExactness, PrescribedRoadDominanceIgnoresTheLoadAddedLater) {
+    const SearchInput p = loadReversalCase(SearchMethod::Prescribed);
+    const Call call = loadReversalCall();
     const BitMatrix graph = buildPricingGraph(p.feasibleArcs, call.pi, call.fleetDual, 8, {},
                                               p.model.epsilon, p.model.fleet);
     const SearchResult result = search(p, call, graph, true, false);
@@ -453,6 +481,22 @@ TEST(SearchExactness, RoadDominanceIgnoresTheLoadAddedLater) {
                              (pathLength(reversal.dominating) - pathLength(reversal.dominated));
     // Each arc is rounded down to 1e-5 on its own: a few units of 1e-5 apart.
     EXPECT_NEAR(result.routes.front().reducedCost - best.reducedCost, extraFuel - advantage, 1e-4);
+}
+
+// The bounded search keeps (3 6 2): (6 3 2) has driven further and is not
+// cheaper by the 1.4 x 8.40323178e-9 x 1490 m per kg of the load still to come.
+TEST(SearchExactness, BoundedRoadDominanceKeepsTheBestRoute) {
+    const SearchInput p = loadReversalCase(SearchMethod::Bounded);
+    const Call call = loadReversalCall();
+    const BitMatrix graph =
+        buildPricingGraph(p.feasibleArcs, call.pi, call.fleetDual, 8, {}, p.model.epsilon,
+                          p.model.fleet);
+    const SearchResult result = search(p, call, graph, true, false);
+    ASSERT_FALSE(result.routes.empty());
+    EXPECT_EQ(pathIds(result.routes.front()), (Ids{3, 6, 2, 1, 0, 4}));
+    const Pricing pricing(p, call, result.graph);
+    EXPECT_EQ(result.routes.front().reducedCost,
+              enumerateAll(pricing, std::vector<bool>(8, false)).best.reducedCost);
 }
 
 }  // namespace
