@@ -7,6 +7,7 @@
 #include <string>
 
 #include "instance/InstanceData.h"
+#include "support/InstanceFront.h"
 #include "tools/InstanceDigest.h"
 
 namespace fleet {
@@ -58,6 +59,26 @@ TEST(BenchmarkInstances, EveryFileReadsToTheRecordedData) {
         const std::string err = ::testing::internal::GetCapturedStderr();
         ASSERT_TRUE(ok) << name << ": " << err;
         EXPECT_EQ(digestText(instanceDigest(data)), e.digest) << name;
+    }
+}
+
+// Asking for fewer customers than a file describes reads the front of the file:
+// the matrix block and the node lines are found from the file's own count.
+TEST(BenchmarkInstances, FewerCustomersReadTheFrontOfEveryFile) {
+    if (!std::filesystem::is_directory(kFolder))
+        GTEST_SKIP() << "benchmark instances not found at " << kFolder;
+    for (const auto& [name, e] : digestTable()) {
+        InstanceData full = prepareInstanceData(e.customers + 1);
+        ASSERT_TRUE(readRoadInstance((kFolder / name).string(), e.customers + 1, full)) << name;
+        for (const int k : {1, e.customers / 2, e.customers - 1}) {
+            InstanceData front = prepareInstanceData(k + 1);
+            ::testing::internal::CaptureStderr();
+            const bool ok = readRoadInstance((kFolder / name).string(), k + 1, front);
+            const std::string err = ::testing::internal::GetCapturedStderr();
+            ASSERT_TRUE(ok) << name << " with " << k << " customers: " << err;
+            EXPECT_EQ(instanceDigest(front), instanceDigest(testing::frontOf(full, k)))
+                << name << " with " << k << " customers";
+        }
     }
 }
 

@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "instance/InstanceData.h"
+#include "support/MalformedInstances.h"
+#include "support/ReadInstance.h"
+
+namespace fleet {
+namespace {
+
+using testing::MalformedInstance;
+
+class Malformed : public ::testing::TestWithParam<MalformedInstance> {};
+
+TEST_P(Malformed, ReaderRefusesTheFileNamingPlaceAndFault) {
+    const MalformedInstance& c = GetParam();
+    const auto r = c.road ? testing::readInstanceText(readRoadInstance, "instance.txt", c.text,
+                                                      c.customers, c.customers + 1)
+                          : testing::readInstanceText(readMaritimeInstance, "instance.txt", c.text,
+                                                      c.customers, c.customers);
+    EXPECT_FALSE(r.ok);
+    const std::string start = "Unreadable instance file ";
+    const std::string end = "/instance.txt: " + c.message + "\n";
+    EXPECT_EQ(r.err.substr(0, start.size()), start) << r.err;
+    ASSERT_GE(r.err.size(), end.size()) << r.err;
+    EXPECT_EQ(r.err.substr(r.err.size() - end.size()), end);
+    EXPECT_TRUE(r.data.customers.empty());
+}
+
+// The same files with their faults mended read well: each case breaks only
+// what its message names.
+TEST(Malformed, BaseFilesReadWell) {
+    for (const bool road : {true, false}) {
+        const auto r = road ? testing::readInstanceText(readRoadInstance, "instance.txt",
+                                                        testing::kRoadTwoCustomers, 2, 3)
+                            : testing::readInstanceText(readMaritimeInstance, "instance.txt",
+                                                        testing::kSeaTwoCustomers, 2, 2);
+        EXPECT_TRUE(r.ok) << r.err;
+        EXPECT_EQ(r.data.customers.size(), 2u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, Malformed, ::testing::ValuesIn(testing::malformedInstances()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace fleet
