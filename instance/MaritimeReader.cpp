@@ -2,6 +2,7 @@
 #include <fstream>
 #include <istream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "instance/InstanceData.h"
@@ -56,19 +57,17 @@ bool readMaritimeInstanceFrom(std::istream& in, const std::string& path, int cus
     if (n < 0)
         return fail("command line", "the number of customers is negative");
     const int nodes = n + 1;
-    if (static_cast<int>(data.distanceMatrix.size()) != nodes) {
-        data.distanceMatrix.assign(nodes, std::vector<int32_t>(nodes, 0));
-    }
     FieldReader reader(in);
     std::string field;
 
     // Reads `count` values of one bracketed list whose "[" has been consumed:
     // count-1 fields up to ",", the last up to "]". A shorter list is an error,
     // not a read into the next one; values after the first `count` are skipped.
-    // `valueName(k)` names value k in messages.
+    // `valueName(k)` names value k in messages. `out` grows with what is read,
+    // so that a large count asked of a small file allocates nothing large.
     auto readList = [&](const std::string& name, int count, std::vector<int32_t>& out,
                         auto valueName, auto range) {
-        out.assign(count, 0);
+        out.clear();
         for (int k = 0; k < count; ++k) {
             const bool last = k == count - 1;
             const bool found = reader.upTo(last ? ']' : ',', field);
@@ -86,7 +85,7 @@ bool readMaritimeInstanceFrom(std::istream& in, const std::string& path, int cus
                 return fail(where(), std::to_string(v.value) + " is negative");
             if (r == Range::Positive && v.value <= 0)
                 return fail(where(), "must be positive, found " + std::to_string(v.value));
-            out[k] = v.value;
+            out.push_back(v.value);
         }
         return true;
     };
@@ -114,7 +113,7 @@ bool readMaritimeInstanceFrom(std::istream& in, const std::string& path, int cus
 
     static const char* const kListNames[] = {"list 2 (demands)", "list 3 (ready times)",
                                              "list 4 (due times)", "list 5 (service times)"};
-    NodeValues values(nodes);
+    NodeValues values(0);
     std::vector<int32_t>* perNode[] = {&values.demand, &values.readyTime, &values.dueTime,
                                        &values.serviceTime};
     for (int list = 0; list < 4; ++list) {
@@ -135,6 +134,7 @@ bool readMaritimeInstanceFrom(std::istream& in, const std::string& path, int cus
     const std::string matrixName = "list 6 (distance matrix)";
     if (!openList(matrixName))
         return false;
+    std::vector<std::vector<int32_t>> matrix;
     std::vector<int32_t> row;
     for (int i = 0; i < nodes; ++i) {
         const std::string rowName = matrixName + ", row " + std::to_string(i);
@@ -147,9 +147,10 @@ bool readMaritimeInstanceFrom(std::istream& in, const std::string& path, int cus
         auto column = [](int k) { return "column " + std::to_string(k); };
         if (!readList(rowName, nodes, row, column, notNegative))
             return false;
-        data.distanceMatrix[i] = row;
+        matrix.push_back(row);
     }
 
+    data.distanceMatrix = std::move(matrix);
     data.customers = buildCustomers(data, n, values, true);
     return true;
 }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "instance/InstanceData.h"
@@ -62,9 +63,6 @@ bool readRoadInstanceFrom(std::istream& in, const std::string& path, int nodeCou
     };
     if (n < 0)
         return fail("command line", "the number of customers is negative");
-    if (static_cast<int>(data.distanceMatrix.size()) != nodeCount) {
-        data.distanceMatrix.assign(nodeCount, std::vector<int32_t>(nodeCount, 0));
-    }
     LineReader lines(in);
     auto endOfFile = [&](const std::string& expected) {
         return fail(lineAt(lines.number() + 1), "the file ends here, " + expected + " expected");
@@ -117,6 +115,9 @@ bool readRoadInstanceFrom(std::istream& in, const std::string& path, int nodeCou
 
     // Every row of the file's matrix is checked, also those of customers not
     // read: a row of the wrong length shows a count on line 1 that is wrong.
+    // Rows are kept only once they are known to hold enough numbers, so that
+    // a large count asked of a small file allocates nothing large.
+    std::vector<std::vector<int32_t>> matrix;
     for (int64_t i = 0; i < fileNodes; ++i) {
         auto row = [&] { return "row " + std::to_string(i) + " of the distance matrix"; };
         auto line = lines.next();
@@ -124,6 +125,9 @@ bool readRoadInstanceFrom(std::istream& in, const std::string& path, int nodeCou
             return endOfFile(row());
         const auto fields = splitFields(*line);
         const int64_t present = std::min<int64_t>(fields.size(), fileNodes);
+        std::vector<int32_t>* kept = nullptr;
+        if (i < nodeCount && present == fileNodes)
+            kept = &matrix.emplace_back(nodeCount, 0);
         for (int64_t j = 0; j < present; ++j) {
             const ParsedNumber d = parseNumber(fields[j]);
             auto entry = [&] { return row() + ", column " + std::to_string(j); };
@@ -133,8 +137,8 @@ bool readRoadInstanceFrom(std::istream& in, const std::string& path, int nodeCou
                 return fail(lineAt(lines.number()),
                             entry() + ": the distance " + std::to_string(d.value) + " is negative");
             }
-            if (i < nodeCount && j < nodeCount)
-                data.distanceMatrix[i][j] = d.value;
+            if (kept && j < nodeCount)
+                (*kept)[j] = d.value;
         }
         if (present < fileNodes) {
             return fail(lineAt(lines.number()), row() + " holds " +
@@ -199,6 +203,7 @@ bool readRoadInstanceFrom(std::istream& in, const std::string& path, int nodeCou
             return false;
     }
 
+    data.distanceMatrix = std::move(matrix);
     data.customers = buildCustomers(data, n, values, false);
     return true;
 }

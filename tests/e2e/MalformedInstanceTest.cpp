@@ -25,7 +25,9 @@ TEST_P(MalformedFile, ProgramStopsBeforeSolvingWithTheReadersMessage) {
         runProgram(c.road ? FLEET_ROADFLEET : FLEET_SEAFLEET,
                    {"instance.txt", std::to_string(c.customers), "1", "10"}, dir.path());
     EXPECT_EQ(run.exitStatus, 1) << run.out << run.err;
-    EXPECT_EQ(run.err, "Unreadable instance file instance.txt: " + c.message + "\n");
+    // The message comes first; a sanitizer build may add its own report after it.
+    const std::string message = "Unreadable instance file instance.txt: " + c.message + "\n";
+    EXPECT_EQ(run.err.substr(0, message.size()), message) << run.err;
     EXPECT_EQ(run.out.find("Start Branch-and-Price"), std::string::npos) << run.out;
     EXPECT_TRUE(dir.filesStartingWith("scip_details_").empty());
     for (const auto& name : dir.filesStartingWith("Branch-and-Price-")) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+#include <sstream>
 #include <string>
 
 #include "instance/InstanceData.h"
@@ -38,6 +41,33 @@ TEST(Malformed, BaseFilesReadWell) {
                                                         testing::kSeaTwoCustomers, 2, 2);
         EXPECT_TRUE(r.ok) << r.err;
         EXPECT_EQ(r.data.customers.size(), 2u);
+    }
+}
+
+// The readers size what they keep by what the file holds: a count that no
+// file could satisfy is refused, not allocated for.
+TEST(Malformed, HugeCountAskedOfASmallFileIsRefusedWithoutAllocatingForIt) {
+    const int huge = std::numeric_limits<int32_t>::max() - 1;
+    struct Case {
+        bool road;
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {true, testing::kRoadTwoCustomers,
+         "line 1: the file describes 2 customers, 2147483646 asked"},
+        {true, testing::withLine(testing::kRoadTwoCustomers, 1, "Two towns"),
+         "line 7: row 0 of the distance matrix holds 3 integers, 2147483647 expected"},
+        {false, testing::kSeaTwoCustomers, "list 2 (demands): holds fewer than 2147483647 values"},
+    };
+    for (const auto& c : cases) {
+        InstanceData data;
+        std::istringstream in(c.text);
+        ::testing::internal::CaptureStderr();
+        const bool ok = c.road ? readRoadInstanceFrom(in, "instance.txt", huge + 1, data)
+                               : readMaritimeInstanceFrom(in, "instance.txt", huge, data);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(err, "Unreadable instance file instance.txt: " + c.message + "\n");
     }
 }
 

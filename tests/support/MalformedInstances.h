@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@ struct MalformedInstance {
     int customers;        // as given on the command line
     std::string message;  // "<where>: <what>", after "Unreadable instance file <path>: "
 };
+
+// Test parameters print as their names.
+inline void PrintTo(const MalformedInstance& c, std::ostream* os) { *os << c.name; }
 
 // Two customers in each format, as the programs' files lay them out.
 inline const std::string kRoadTwoCustomers =
