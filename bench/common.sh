@@ -1,12 +1,13 @@
-# The work of a branch-and-price benchmark, for bench/run: the instance list,
-# the runs of one instance (with the search for the smallest fleet) and the
-# tables. Sourced; the caller sets `out` (the
+# The work of a branch-and-price benchmark, shared by bench/run and
+# bench/slurm: the instance list, the runs of one instance (with the search
+# for the smallest fleet) and the tables. Sourced; the caller sets `out` (the
 # output folder), `limit` (seconds) and `fixed_vehicles` (empty for the
 # search), `programs_from` (the folder the programs came from, for messages)
 # and `die`.
 #
 # The output folder holds:
 #   bin/            copies of the programs, so that a build meanwhile changes nothing
+#   settings        the time limit and the fixed fleet size, as shell assignments
 #   instances.tsv   one line per instance, in input order: key, program, path
 #   runs/           one folder per run: KEY-nN-vV with output.txt, results file, SCIP log
 #   rows/I.tsv      the table row of instance I (from 1)
@@ -28,6 +29,18 @@ copy_programs() {
             fi
         done
     done
+}
+
+# --- Settings ------------------------------------------------------------------
+
+# The settings are written once for the folder and read by the steps that run
+# later on their own (bench/slurm --task and --gather).
+write_settings() { printf 'limit=%q\nfixed_vehicles=%q\n' "$limit" "$fixed_vehicles" >"$out/settings"; }
+
+load_settings() {
+    out=$(cd "$1" && pwd)
+    [ -f "$out/settings" ] && [ -f "$out/instances.tsv" ] || die "$out holds no prepared benchmark"
+    source "$out/settings"
 }
 
 # --- Reading instances ---------------------------------------------------------

@@ -17,6 +17,7 @@ using testing::splitTabs;
 using testing::TempDir;
 
 const std::string kBenchRun = FLEET_SOURCE_DIR "/bench/run";
+const std::string kBenchSlurm = FLEET_SOURCE_DIR "/bench/slurm";
 const std::string kHeader =
     "instance\tprogram\tcustomers\tvehicles\tlimit_s\telapsed_ms\tobjective\tgap_pct\tstatus\t"
     "nodes\tcolumns\tpricing_s\tfleets_tried";
@@ -106,6 +107,33 @@ TEST_F(BenchScripts, AFolderWithoutTheNeededProgramStopsBeforeAnyRun) {
     EXPECT_EQ(run.exitStatus, 2);
     EXPECT_NE(run.err.find("no roadfleet in sea-only"), std::string::npos) << run.err;
     EXPECT_FALSE(std::filesystem::exists(dir.file("out") / "runs" / "sea-6-n6-v2"));
+}
+
+// The steps that Slurm runs for bench/slurm need no Slurm themselves: a lost
+// row keeps its place in the tables, and the array task of that instance
+// brings it back.
+TEST_F(BenchScripts, SlurmTaskAndGatherStepsRebuildALostRow) {
+    ASSERT_EQ(bench("2", "out").exitStatus, 0);
+    const auto complete = table("out");
+    ASSERT_EQ(complete.size(), 4u);
+
+    std::filesystem::remove(dir.file("out") / "rows" / "2.tsv");
+    ProgramRun gather = runProgram(kBenchSlurm, {"--gather", "out"}, dir.path());
+    ASSERT_EQ(gather.exitStatus, 0) << gather.err;
+    auto lost = table("out");
+    ASSERT_EQ(lost.size(), 4u);
+    EXPECT_EQ(lost[1], complete[1]);
+    EXPECT_EQ(lost[2], "sea-6.txt\tseafleet\t-\t-\t20\t-\t-\t-\tno row\t-\t-\t-\t-");
+    EXPECT_EQ(lost[3], complete[3]);
+
+    const ProgramRun task =
+        runProgram("env", {"SLURM_ARRAY_TASK_ID=2", kBenchSlurm, "--task", "out"}, dir.path());
+    ASSERT_EQ(task.exitStatus, 0) << task.err;
+    gather = runProgram(kBenchSlurm, {"--gather", "out"}, dir.path());
+    ASSERT_EQ(gather.exitStatus, 0) << gather.err;
+    const auto rebuilt = table("out");
+    ASSERT_EQ(rebuilt.size(), 4u);
+    EXPECT_EQ(withoutTimes(rebuilt[2]), withoutTimes(complete[2]));
 }
 
 }  // namespace
