@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <istream>
 #include <string>
 #include <vector>
 
@@ -19,14 +20,23 @@ struct InstanceData {
 // `nodes` zeros, header members zero, no customers.
 InstanceData prepareInstanceData(int nodes);
 
-// Road instance file (line-oriented). `nodeCount` is n + 1. Returns false when
-// the file cannot be opened (after the message and the wait for Enter) or when
-// it does not describe `nodeCount` nodes (after naming the file and line on
-// standard error).
+// Road instance file (line-oriented). `nodeCount` is n + 1; the first n
+// customers of the file are read (line 1 tells how many it describes). Returns
+// false when the file cannot be opened (after the message and the wait for
+// Enter) or when it does not describe at least n customers with sound values
+// (after naming the file, the line and the fault on standard error).
 bool readRoadInstance(const std::string& path, int nodeCount, InstanceData& data);
 
-// Maritime instance file (bracketed lists). `customerCount` is n. Returns false
-// when the file cannot be opened, or when a list or row is shorter than needed.
+// Maritime instance file (bracketed lists). `customerCount` is n; the first
+// n + 1 values of every list are read. Returns false when the file cannot be
+// opened, or when a list or row is shorter than needed or holds a value that
+// is not a number or out of its range (named on standard error).
 bool readMaritimeInstance(const std::string& path, int customerCount, InstanceData& data);
+
+// The same readers on text already open; `path` names it in messages.
+bool readRoadInstanceFrom(std::istream& in, const std::string& path, int nodeCount,
+                          InstanceData& data);
+bool readMaritimeInstanceFrom(std::istream& in, const std::string& path, int customerCount,
+                              InstanceData& data);
 
 }  // namespace fleet

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "instance/InstanceData.h"
@@ -23,6 +25,32 @@ void reportMissingInstance();
 // A file that does not describe the instance asked for: file, place and reason on standard error.
 void reportUnreadableInstance(const std::string& path, const std::string& where,
                               const std::string& what);
+
+// How a field of an instance file is read as a number.
+enum class NumberRule {
+    Whole,          // [+|-]digits
+    UnsignedWhole,  // digits only (node numbers, counts)
+    // [+|-]digits[.digits]: the maritime format has always cut a decimal
+    // fraction off (1.5 reads as 1). An exponent is refused: cutting 1.5e2 at
+    // the point would read 1.
+    WholePartOfDecimal,
+};
+
+struct ParsedNumber {
+    bool ok = false;
+    int32_t value = 0;
+    std::string problem;  // why the field is refused, e.g. "\"nan\" is not a number"
+};
+
+// Reads `field` (surrounding white space ignored) as a number that fits 32
+// bits. A fitting negative number is ok: the caller decides where that makes sense.
+ParsedNumber parseNumber(std::string_view field, NumberRule rule = NumberRule::Whole);
+
+// "1 customer", "2 customers".
+std::string counted(int64_t count, const std::string& singular, const std::string& plural);
+
+// The white-space separated fields of a line.
+std::vector<std::string_view> splitFields(std::string_view line);
 
 // Customers 1..n from the matrix and the node values. At sea both depot
 // distances come from the customer's own row.

@@ -16,7 +16,7 @@ const char* const kTwoCustomers =
     "header = [2, 40, 7, 8, 20];\n"
     "demand = [99, 5, 6];\n"
     "ready = [99, 10, 20];\n"
-    "due = [500, 300, 1.5e2];\n"
+    "due = [500, 300, 150.9];\n"
     "service = [99, 1.5, 4];\n"
     "distance = [\n"
     "  [0, 77, 88],\n"
@@ -42,8 +42,8 @@ TEST(MaritimeReader, FillsHeaderAndCustomers) {
     EXPECT_EQ(a.demand, 5);
     EXPECT_DOUBLE_EQ(a.readyTime, 10);
     EXPECT_DOUBLE_EQ(a.dueTime, 300);
-    EXPECT_EQ(a.serviceTime, 1);     // 1.5 reads as 1
-    EXPECT_DOUBLE_EQ(b.dueTime, 1);  // 1.5e2 reads as 1: extraction stops at the point
+    EXPECT_EQ(a.serviceTime, 1);       // 1.5 reads as 1
+    EXPECT_DOUBLE_EQ(b.dueTime, 150);  // the fraction is cut off
     EXPECT_EQ(std::vector<int32_t>(a.distances.begin(), a.distances.end()),
               (std::vector<int32_t>{0, 12}));
     // Both depot distances come from the customer's own row; row 0 is not used.

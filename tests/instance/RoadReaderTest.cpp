@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "instance/InstanceData.h"
+#include "support/InstanceFront.h"
 #include "support/ReadInstance.h"
 #include "support/RunProgram.h"
+#include "tools/InstanceDigest.h"
 #include "tools/InstanceGenerator.h"
 
 namespace fleet {
@@ -69,7 +71,9 @@ TEST(RoadReader, FillsCustomersFromMatrixAndNodeLines) {
     EXPECT_EQ(r.data.distanceMatrix[2][1], 310);
 }
 
-TEST(RoadReader, NodeLinesUseTheLastFourDigitRuns) {
+// Lines whose digits do not stand in fields of their own ("x120y0", 600.5,
+// -120) are refused: see the table of malformed instances.
+TEST(RoadReader, NodeLinesUseTheLastFourFields) {
     struct Case {
         const char* line;
         int demand;
@@ -77,9 +81,10 @@ TEST(RoadReader, NodeLinesUseTheLastFourDigitRuns) {
         int service;
     } cases[] = {
         {"3 Some_Town 120 0 18000 600", 120, 0, 18000, 600},
-        {"7 120 0 18000 600.5", 0, 18000, 600, 5},       // a decimal point splits a run
-        {"1\t-120\t0\t18000\t600", 120, 0, 18000, 600},  // signs are not recognised
-        {"x120y0z18000w600", 120, 0, 18000, 600},
+        {"7 120 0 18000 600", 120, 0, 18000, 600},  // no name
+        {"12\t  Great 2 Town  99\t+120\t0\t18000\t600", 120, 0, 18000, 600},
+        {"1 A 0 0 0 0", 0, 0, 0, 0},
+        {"1 A 829 26903 26903 2147483647", 829, 26903, 26903, 2147483647},
     };
     for (const auto& c : cases) {
         const auto r = readText(replaceLine(kTwoCustomers, 14, c.line), 2);
@@ -133,18 +138,18 @@ TEST(RoadReader, MalformedFilesAreReportedWithFileAndLine) {
     } cases[] = {
         {"short matrix row", replaceLine(text, 8, "110\t0\t"), 2,
          "line 8: row 1 of the distance matrix holds 2 integers, 3 expected"},
-        {"node line with three integers", replaceLine(text, 15, "Beta 300 20 19000"), 2,
-         "line 15: the line of node 2 holds 3 integers, at least 4 expected"},
+        {"node line with four fields", replaceLine(text, 15, "Beta 300 20 19000"), 2,
+         "line 15: the line of node 2 holds 4 fields, expected are the node number"},
         {"missing last customer", truncateAfterLine(14), 2,
          "line 15: the file ends here, the line of node 2 expected"},
         {"three empty lines: the third is the depot line", replaceLine(text, 12, ""), 2,
-         "line 12: the depot line holds 0 integers"},
-        {"no capacity", replaceLine(text, 3, "6350"), 2, "line 3: two integers expected"},
+         "line 12: the depot line holds 0 fields"},
+        {"no capacity", replaceLine(text, 3, "6350"), 2, "line 3: two numbers expected"},
         {"more customers asked than the file has", text, 3,
-         "line 7: row 0 of the distance matrix holds 3 integers, 4 expected"},
+         "line 1: the file describes 2 customers, 3 asked"},
         {"empty file", "", 2, "line 1: the file ends here"},
         {"number too large", replaceLine(text, 14, "1 A 99999999999 1 2 3"), 2,
-         "line 14: the line of node 1 holds a number too large"},
+         "line 14: the line of node 1: demand \"99999999999\" does not fit"},
     };
     for (const auto& c : cases) {
         const auto r = readText(c.text, c.customers);
@@ -154,6 +159,77 @@ TEST(RoadReader, MalformedFilesAreReportedWithFileAndLine) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << ": " << r.err;
         EXPECT_TRUE(r.data.customers.empty()) << c.name;
     }
+}
+
+// Three customers, and the same file cut by hand to its first two and to none.
+const char* const kThreeCustomers =
+    "3\n\n6350\t3650\n\n20\t90\n\n"
+    "0\t100\t200\t400\t\n"
+    "110\t0\t300\t500\t\n"
+    "210\t310\t0\t600\t\n"
+    "410\t510\t610\t0\t\n"
+    "\n\n"
+    "0\t Depot                              0\t\t0\t\t32400\t\t0\n"
+    "\n"
+    "1\t Alpha                              120\t\t10\t\t18000\t\t240\n"
+    "2\t Beta                               300\t\t20\t\t19000\t\t600\n"
+    "3\t Gamma                              50\t\t30\t\t20000\t\t100\n";
+const char* const kThreeCutToTwo =
+    "2\n\n6350\t3650\n\n20\t90\n\n"
+    "0\t100\t200\t\n"
+    "110\t0\t300\t\n"
+    "210\t310\t0\t\n"
+    "\n\n"
+    "0\t Depot                              0\t\t0\t\t32400\t\t0\n"
+    "\n"
+    "1\t Alpha                              120\t\t10\t\t18000\t\t240\n"
+    "2\t Beta                               300\t\t20\t\t19000\t\t600\n";
+const char* const kThreeCutToNone =
+    "0\n\n6350\t3650\n\n20\t90\n\n"
+    "0\t\n"
+    "\n\n"
+    "0\t Depot                              0\t\t0\t\t32400\t\t0\n";
+
+TEST(RoadReader, FewerCustomersReadAsTheFileCutToThem) {
+    // Both layouts: two empty lines after the matrix (PRPLIB), or one (Kramer sets).
+    auto oneEmptyLine = [](std::string text) {
+        text.erase(text.find("\n\n0\t Depot"), 1);
+        return text;
+    };
+    for (const bool kramer : {false, true}) {
+        auto layout = [&](const char* text) { return kramer ? oneEmptyLine(text) : text; };
+        for (const auto& [cut, k] : {std::pair{kThreeCutToTwo, 2}, std::pair{kThreeCutToNone, 0}}) {
+            const auto front = readText(layout(kThreeCustomers), k);
+            const auto expected = readText(layout(cut), k);
+            ASSERT_TRUE(front.ok) << front.err;
+            ASSERT_TRUE(expected.ok) << expected.err;
+            ASSERT_EQ(front.data.customers.size(), static_cast<std::size_t>(k));
+            EXPECT_EQ(instanceDigest(front.data), instanceDigest(expected.data))
+                << k << " customers, kramer " << kramer;
+        }
+    }
+    const auto two = readText(kThreeCustomers, 2);
+    const Customer& beta = two.data.customers[1];
+    EXPECT_EQ(beta.demand, 300);
+    EXPECT_EQ(std::vector<int32_t>(beta.distances.begin(), beta.distances.end()),
+              (std::vector<int32_t>{310, 0}));
+    EXPECT_EQ(beta.distanceFromDepot, 200);
+    // All three agree with the file cut in code.
+    const auto all = readText(kThreeCustomers, 3);
+    EXPECT_EQ(instanceDigest(two.data), instanceDigest(testing::frontOf(all.data, 2)));
+}
+
+// Line 1 is the file's customer count. A first line without one (a title)
+// reads as before: the file describes exactly the customers asked for.
+TEST(RoadReader, FileWithoutCountOnLineOneHoldsExactlyTheCustomersAsked) {
+    const auto titled = readText(replaceLine(kTwoCustomers, 1, "Two towns"), 2);
+    const auto counted = readText(kTwoCustomers, 2);
+    ASSERT_TRUE(titled.ok) << titled.err;
+    EXPECT_EQ(instanceDigest(titled.data), instanceDigest(counted.data));
+    const auto fewer = readText(replaceLine(kTwoCustomers, 1, "Two towns"), 1);
+    EXPECT_FALSE(fewer.ok);
+    EXPECT_NE(fewer.err.find("line 9: the depot line holds 3 fields"), std::string::npos)
+        << fewer.err;
 }
 
 TEST(RoadReader, MissingFileSaysSoAndLeavesTheDataUntouched) {

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/RunProgram.h"
+
+namespace fleet {
+namespace {
+
+using testing::ProgramRun;
+using testing::readFile;
+using testing::runProgram;
+using testing::splitLines;
+using testing::splitTabs;
+using testing::TempDir;
+
+const std::string kBenchRun = FLEET_SOURCE_DIR "/bench/run";
+const std::string kBenchSlurm = FLEET_SOURCE_DIR "/bench/slurm";
+const std::string kHeader =
+    "instance\tprogram\tcustomers\tvehicles\tlimit_s\telapsed_ms\tobjective\tgap_pct\tstatus\t"
+    "nodes\tcolumns\tpricing_s\tfleets_tried";
+
+// Columns that depend on the machine's load: elapsed_ms and pricing_s.
+std::vector<std::string> withoutTimes(const std::string& row) {
+    std::vector<std::string> fields = splitTabs(row);
+    if (fields.size() == 13) {
+        fields[5] = "";
+        fields[11] = "";
+    }
+    return fields;
+}
+
+// The benchmark scripts on the build's programs (published as in bin/), with
+// two instances of the same file name from different folders, so that their
+// runs would share folders if the names were not told apart.
+class BenchScripts : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        for (const std::string program : {FLEET_ROADFLEET, FLEET_SEAFLEET}) {
+            const ProgramRun run = runProgram(FLEET_SOURCE_DIR "/tools/publish-program",
+                                              {program, "programs"}, dir.path());
+            ASSERT_EQ(run.exitStatus, 0) << run.err;
+        }
+        const std::string road = readFile(FLEET_SOURCE_DIR "/examples/road-8.txt");
+        std::filesystem::create_directories(dir.file("a"));
+        std::filesystem::create_directories(dir.file("b"));
+        dir.write("a/road-8.txt", road);
+        dir.write("sea-6.txt", readFile(FLEET_SOURCE_DIR "/examples/sea-6.txt"));
+        dir.write("b/road-8.txt", road);
+    }
+
+    ProgramRun bench(const std::string& jobs, const std::string& out) {
+        return runProgram(kBenchRun,
+                          {"-j", jobs, "-t", "20", "-b", "programs", "-o", out, "a/road-8.txt",
+                           "sea-6.txt", "b/road-8.txt"},
+                          dir.path());
+    }
+
+    std::vector<std::string> table(const std::string& out) {
+        return splitLines(readFile(dir.file(out) / "bench.tsv"));
+    }
+
+    TempDir dir;
+};
+
+TEST_F(BenchScripts, ParallelRunsGiveTheSequentialTableInTheInputOrder) {
+    const ProgramRun one = bench("1", "one");
+    ASSERT_EQ(one.exitStatus, 0) << one.err;
+    const ProgramRun three = bench("3", "three");
+    ASSERT_EQ(three.exitStatus, 0) << three.err;
+
+    const auto sequential = table("one");
+    const auto parallel = table("three");
+    ASSERT_EQ(parallel.size(), 4u) << three.out;
+    EXPECT_EQ(parallel[0], kHeader);
+    const std::vector<std::string> names = {"road-8.txt", "sea-6.txt", "road-8.txt"};
+    const std::vector<std::string> programs = {"roadfleet", "seafleet", "roadfleet"};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const auto fields = splitTabs(parallel[i + 1]);
+        ASSERT_EQ(fields.size(), 13u) << parallel[i + 1];
+        EXPECT_EQ(fields[0], names[i]);
+        EXPECT_EQ(fields[1], programs[i]);
+        EXPECT_EQ(fields[8], "optimal") << parallel[i + 1];
+        EXPECT_EQ(withoutTimes(parallel[i + 1]), withoutTimes(sequential[i + 1]));
+    }
+    // The markdown table has the same rows (header, rule, three instances).
+    EXPECT_EQ(splitLines(readFile(dir.file("three") / "bench.md")).size(), 5u);
+
+    // Every run has its own folder, the two road-8.txt told apart by position.
+    for (const std::string run : {"road-8.1-n8-v2", "sea-6-n6-v2", "road-8.3-n8-v2"})
+        EXPECT_TRUE(std::filesystem::exists(dir.file("three") / "runs" / run / "output.txt"))
+            << run;
+    // The runs used copies of the programs of -b.
+    EXPECT_EQ(readFile(dir.file("three") / "bin" / ".roadfleet"),
+              readFile(dir.file("programs") / ".roadfleet"));
+}
+
+TEST_F(BenchScripts, AFolderWithoutTheNeededProgramStopsBeforeAnyRun) {
+    std::filesystem::create_directories(dir.file("sea-only"));
+    std::filesystem::copy(dir.file("programs") / "seafleet", dir.file("sea-only") / "seafleet");
+    std::filesystem::copy(dir.file("programs") / ".seafleet", dir.file("sea-only") / ".seafleet");
+    const ProgramRun run = runProgram(
+        kBenchRun, {"-t", "20", "-b", "sea-only", "-o", "out", "sea-6.txt", "a/road-8.txt"},
+        dir.path());
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_NE(run.err.find("no roadfleet in sea-only"), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("out") / "runs" / "sea-6-n6-v2"));
+}
+
+// The steps that Slurm runs for bench/slurm need no Slurm themselves: a lost
+// row keeps its place in the tables, and the array task of that instance
+// brings it back.
+TEST_F(BenchScripts, SlurmTaskAndGatherStepsRebuildALostRow) {
+    ASSERT_EQ(bench("2", "out").exitStatus, 0);
+    const auto complete = table("out");
+    ASSERT_EQ(complete.size(), 4u);
+
+    std::filesystem::remove(dir.file("out") / "rows" / "2.tsv");
+    ProgramRun gather = runProgram(kBenchSlurm, {"--gather", "out"}, dir.path());
+    ASSERT_EQ(gather.exitStatus, 0) << gather.err;
+    auto lost = table("out");
+    ASSERT_EQ(lost.size(), 4u);
+    EXPECT_EQ(lost[1], complete[1]);
+    EXPECT_EQ(lost[2], "sea-6.txt\tseafleet\t-\t-\t20\t-\t-\t-\tno row\t-\t-\t-\t-");
+    EXPECT_EQ(lost[3], complete[3]);
+
+    const ProgramRun task =
+        runProgram("env", {"SLURM_ARRAY_TASK_ID=2", kBenchSlurm, "--task", "out"}, dir.path());
+    ASSERT_EQ(task.exitStatus, 0) << task.err;
+    gather = runProgram(kBenchSlurm, {"--gather", "out"}, dir.path());
+    ASSERT_EQ(gather.exitStatus, 0) << gather.err;
+    const auto rebuilt = table("out");
+    ASSERT_EQ(rebuilt.size(), 4u);
+    EXPECT_EQ(withoutTimes(rebuilt[2]), withoutTimes(complete[2]));
+}
+
+}  // namespace
+}  // namespace fleet
