@@ -132,8 +132,8 @@ void registerInstance(const std::string& name, const InstanceData& data, Fleet f
         if (first && !prescribed)
             continue;
         for (bool heuristic : {false, true}) {
-            const std::string full = name + (heuristic ? "/heuristic" : "/exact") +
-                                     (first ? "-prescribed" : "");
+            const std::string full =
+                name + (heuristic ? "/heuristic" : "/exact") + (first ? "-prescribed" : "");
             benchmark::RegisterBenchmark(full.c_str(),
                                          [setup, heuristic, method](benchmark::State& state) {
                                              runSearch(state, *setup, heuristic, method);

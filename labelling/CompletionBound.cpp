@@ -4,15 +4,17 @@
 #include <cassert>
 #include <cmath>
 #include <limits>
+#include <numeric>
 
 #include "cost/FuelCost.h"
 
 namespace fleet {
 namespace {
 
-// At most this many demand levels per customer; larger capacities count
-// demand in coarser units.
+// Work of one table, in arc steps, and its largest demand resolution.
+constexpr double kWorkBudget = 1.2e7;
 constexpr int32_t kMaxLevels = 4096;
+constexpr int kMemories = 256;
 
 // The speed-dependent part of road fuel per metre, engine / v + aero x v^2, is
 // least at v = (engine / (2 aero))^(1/3), whatever speeds the model allows.
@@ -33,12 +35,23 @@ constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 }  // namespace
 
-double CompletionBounds::legFuelBound(const CostModel& model, double distance, double load) {
-    if (model.fleet == Fleet::Road) {
-        using namespace roadFuel;
-        return kFuelPrice * distance * (roadSpeedPartLeast() + kCurb + kLoad * load);
-    }
-    return shipPerUnitLeast() * distance;
+double CompletionBounds::loadFuel(double distance, double load) {
+    using namespace roadFuel;
+    return kFuelPrice * distance * (kCurb + kLoad * load);
+}
+
+double CompletionBounds::leastSpeedFuel(const CostModel& model) {
+    return model.fleet == Fleet::Road ? roadFuel::kFuelPrice * roadSpeedPartLeast()
+                                      : shipPerUnitLeast();
+}
+
+double CompletionBounds::leastSpeedFuelAndWage(const CostModel& model) {
+    // price (engine / v + aero v^2) + wage / v is least at
+    // v = ((price engine + wage) / (2 price aero))^(1/3).
+    using namespace roadFuel;
+    const double wage = model.driverCostPerSecond;
+    const double v = std::cbrt((kFuelPrice * kEngine + wage) / (2.0 * kFuelPrice * kAero));
+    return kFuelPrice * (kEngine / v + kAero * v * v) + wage / v;
 }
 
 void CompletionBounds::build(const CostModel& model, const std::vector<Customer>& customers,
@@ -47,25 +60,48 @@ void CompletionBounds::build(const CostModel& model, const std::vector<Customer>
     model_ = model;
     farkas_ = farkas;
     n_ = static_cast<int>(customers.size());
-    capacity_ = std::max<int32_t>(capacity, 0);
-    scale_ = std::max<int32_t>(1, (capacity_ + kMaxLevels - 2) / (kMaxLevels - 1));
-    const int q = capacity_ / scale_;
-    levels_ = q + 1;
     const int n = n_;
+    capacity_ = std::max<int32_t>(capacity, 0);
     assert(static_cast<int>(graph.size()) == n && static_cast<int>(pi.size()) == n);
     const bool road = model.fleet == Fleet::Road;
     const double wage = road ? model.driverCostPerSecond : 0.0;
 
-    // Costs of the way home and of each usable arc; a customer heavier than
-    // the capacity is never visited.
+    // Each customer's neighbourhood: itself, then its nearest customers by the
+    // distance there and back.
+    neighbours_.assign(n, {});
+    std::vector<int> order(n);
+    for (int i = 0; i < n; ++i) {
+        std::iota(order.begin(), order.end(), 0);
+        auto apart = [&](int j) {
+            return static_cast<double>(customers[i].distances[j]) + customers[j].distances[i];
+        };
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            if (a == i || b == i)
+                return a == i && b != i;
+            return apart(a) < apart(b);
+        });
+        neighbours_[i].fill(-1);
+        for (int k = 0; k < kNeighbours && k < n; ++k)
+            neighbours_[i][k] = order[k];
+    }
+    auto bitIn = [&](int i, int j) {
+        for (int k = 0; k < kNeighbours; ++k) {
+            if (neighbours_[i][k] == j)
+                return k;
+        }
+        return -1;
+    };
+
+    // The ways home, and the usable arcs with what they cost at the least.
     std::vector<double> home(n, 0.0);
-    std::vector<int32_t> units(n, 0);
     std::vector<char> usable(n, 0);
+    int32_t lightest = std::numeric_limits<int32_t>::max();
     serviceWage_.assign(n, 0.0);
     for (int i = 0; i < n; ++i) {
         const Customer& c = customers[i];
         usable[i] = c.demand <= capacity_;
-        units[i] = std::max<int32_t>(c.demand, 0) / scale_;
+        if (c.demand > 0)
+            lightest = std::min(lightest, c.demand);
         serviceWage_[i] = wage * static_cast<double>(c.serviceTime);
         if (farkas)
             continue;
@@ -80,70 +116,121 @@ void CompletionBounds::build(const CostModel& model, const std::vector<Customer>
     }
     struct Arc {
         int to;
+        int forbidden;  // bit of `to` in the tail's memory, 0 when it has none
         int32_t units;
-        double fixed;  // fuel without the load term, wage, pi
-        double perUnit;  // load term per unit of demand surely on board
+        double fixed;                           // fuel without the load term, wage, pi
+        double perUnit;                         // load term per unit of demand surely on board
+        std::array<Memory, kMemories> carried;  // memory at `to` before `to` is added
     };
     std::vector<std::vector<Arc>> arcs(n);
+    std::size_t arcCount = 0;
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) {
+            if (j != i && graph[i][j] && usable[j])
+                ++arcCount;
+        }
+    }
+
+    // Demand units: as fine as the work budget allows, and no coarser than
+    // the lightest customer so that every visit uses capacity.
+    const double work = static_cast<double>(std::max<std::size_t>(arcCount, 1)) * kMemories;
+    const auto affordable =
+        static_cast<int32_t>(std::clamp(kWorkBudget / work, 16.0, static_cast<double>(kMaxLevels)));
+    scale_ = std::max<int32_t>(1, (capacity_ + affordable - 1) / affordable);
+    if (lightest != std::numeric_limits<int32_t>::max())
+        scale_ = std::min(scale_, lightest);
+    scale_ = std::max<int32_t>(scale_, (capacity_ + kMaxLevels - 1) / kMaxLevels);
+    scale_ = std::max<int32_t>(scale_, 1);
+    const int q = capacity_ / scale_;
+    levels_ = q + 1;
+
     bool zeroUnits = false;
     for (int i = 0; i < n; ++i) {
         for (int j = 0; j < n; ++j) {
             if (j == i || !graph[i][j] || !usable[j])
                 continue;
             const double d = customers[i].distances[j];
-            Arc arc{j, units[j], pi[j], 0.0};
+            Arc arc;
+            arc.to = j;
+            const int bit = bitIn(i, j);
+            arc.forbidden = bit < 0 ? 0 : 1 << bit;
+            arc.units = std::max<int32_t>(customers[j].demand, 0) / scale_;
+            arc.fixed = pi[j];
+            arc.perUnit = 0.0;
             if (!farkas) {
-                arc.fixed += legFuelBound(model, d, 0.0);
                 if (road) {
-                    arc.fixed += wage * d / model.upperSpeed + serviceWage_[j];
+                    // Speed, fuel and the time it takes together, at their least.
+                    arc.fixed +=
+                        loadFuel(d, 0.0) + leastSpeedFuelAndWage(model) * d + serviceWage_[j];
                     arc.perUnit = roadFuel::kFuelPrice * roadFuel::kLoad * d * scale_;
+                } else {
+                    arc.fixed += leastSpeedFuel(model) * d;
                 }
+            }
+            // What i's memory keeps at j, in j's bits, with j itself (bit 0).
+            std::array<int, kNeighbours> moved;
+            for (int k = 0; k < kNeighbours; ++k) {
+                const int c = neighbours_[i][k];
+                moved[k] = c < 0 ? -1 : bitIn(j, c);
+            }
+            for (int memory = 0; memory < kMemories; ++memory) {
+                int next = 1;
+                for (int k = 0; k < kNeighbours; ++k) {
+                    if ((memory >> k & 1) && moved[k] >= 0)
+                        next |= 1 << moved[k];
+                }
+                arc.carried[memory] = static_cast<Memory>(next);
             }
             zeroUnits = zeroUnits || arc.units == 0;
             arcs[i].push_back(arc);
         }
     }
 
-    // exact[i][r]: the least completion from i that delivers exactly r units.
-    std::vector<double> exact(static_cast<std::size_t>(n) * levels_, kInfinity);
-    auto at = [&](std::vector<double>& table, int i, int r) -> double& {
-        return table[static_cast<std::size_t>(i) * levels_ + r];
-    };
-    for (int i = 0; i < n; ++i)
-        at(exact, i, 0) = home[i];
+    // best_ first holds the least completion that delivers exactly r units,
+    // then the least over at most r units.
+    best_.assign(static_cast<std::size_t>(levels_) * n * kMemories, kInfinity);
     // Customers of no demand (in units) lead to the same level: relax it as
     // often as a path has customers, which covers every elementary completion.
     const int rounds = zeroUnits ? n : 1;
+    std::array<double, kMemories> value;
     for (int r = 0; r <= q; ++r) {
         for (int round = 0; round < rounds; ++round) {
             bool changed = false;
             for (int i = 0; i < n; ++i) {
-                double value = at(exact, i, r);
+                double* row = &best_[index(r, i, 0)];
+                std::copy(row, row + kMemories, value.begin());
+                if (r == 0)
+                    std::fill(value.begin(), value.end(), std::min(value[0], home[i]));
                 for (const Arc& arc : arcs[i]) {
                     if (arc.units > r)
                         continue;
-                    const double next = at(exact, arc.to, r - arc.units);
-                    if (next == kInfinity)
-                        continue;
-                    const double total = arc.fixed + arc.perUnit * r + next;
-                    if (total < value)
-                        value = total;
+                    const double* next = &best_[index(r - arc.units, arc.to, 0)];
+                    const double fixed = arc.fixed + arc.perUnit * r;
+                    for (int memory = 0; memory < kMemories; ++memory) {
+                        if (memory & arc.forbidden)
+                            continue;
+                        const double total = fixed + next[arc.carried[memory]];
+                        if (total < value[memory])
+                            value[memory] = total;
+                    }
                 }
-                if (value < at(exact, i, r)) {
-                    at(exact, i, r) = value;
-                    changed = true;
+                for (int memory = 0; memory < kMemories; ++memory) {
+                    if (value[memory] < row[memory]) {
+                        row[memory] = value[memory];
+                        changed = true;
+                    }
                 }
             }
             if (!changed)
                 break;
         }
     }
-    best_.assign(exact.size(), kInfinity);
-    for (int i = 0; i < n; ++i) {
-        double running = kInfinity;
-        for (int r = 0; r < levels_; ++r) {
-            running = std::min(running, at(exact, i, r));
-            at(best_, i, r) = running;
+    for (int r = 1; r <= q; ++r) {
+        for (int i = 0; i < n; ++i) {
+            double* row = &best_[index(r, i, 0)];
+            const double* below = &best_[index(r - 1, i, 0)];
+            for (int memory = 0; memory < kMemories; ++memory)
+                row[memory] = std::min(row[memory], below[memory]);
         }
     }
     // Every arc fuel, speed change and wage of the road is cut down to a
@@ -151,27 +238,44 @@ void CompletionBounds::build(const CostModel& model, const std::vector<Customer>
     margin_ = road ? model.epsilon * (5.0 * (n + 2) + 10.0) : 0.0;
 }
 
+CompletionBounds::Memory CompletionBounds::memoryOf(
+    int i, const std::vector<uint64_t>& visitedWords) const {
+    int memory = 0;
+    for (int k = 0; k < kNeighbours; ++k) {
+        const int c = neighbours_[i][k];
+        if (c >= 0 && (visitedWords[c / 64] >> (c % 64) & 1))
+            memory |= 1 << k;
+    }
+    return static_cast<Memory>(memory);
+}
+
 double CompletionBounds::prefixBound(const Label& label) const {
     if (farkas_)
         return label.dualCost;
-    double bound = label.prefixFuelBound + label.dualCost;
-    if (model_.fleet == Fleet::Road) {
-        bound += model_.driverCostPerSecond * label.earliestStart +
-                 serviceWage_[label.lastCustomer];
-    }
-    return bound;
+    if (model_.fleet == Fleet::Sea)
+        return leastSpeedFuel(model_) * label.prefixDistance + label.dualCost;
+    // The wage runs until the route is back, so at the last customer it has
+    // run for its earliest service start at least, and for the driving and
+    // the services before it: the better of the two pairings with the fuel.
+    const double wage = model_.driverCostPerSecond;
+    const double byClock =
+        leastSpeedFuel(model_) * label.prefixDistance + wage * label.earliestStart;
+    const double byDriving =
+        leastSpeedFuelAndWage(model_) * label.prefixDistance + wage * label.prefixService;
+    return label.prefixLoadFuel + std::max(byClock, byDriving) + serviceWage_[label.lastCustomer] +
+           label.dualCost;
 }
 
-double CompletionBounds::completionFrom(int i, int32_t remaining) const {
+double CompletionBounds::completionFrom(int i, Memory memory, int32_t remaining) const {
     const int32_t r = std::clamp<int32_t>(remaining / scale_, 0, levels_ - 1);
-    return best_[static_cast<std::size_t>(i) * levels_ + r];
+    return best_[index(r, i, memory)];
 }
 
 double CompletionBounds::routeBound(const Label& label) const {
+    const int i = label.lastCustomer;
     const double prefix = prefixBound(label);
-    const double completion = completionFrom(label.lastCustomer, capacity_ - label.load);
-    if (completion == kInfinity)
-        return kInfinity;
+    const double completion =
+        completionFrom(i, memoryOf(i, label.visitedWords), capacity_ - label.load);
     const double rounding = 1e-9 * (std::fabs(prefix) + std::fabs(completion) + 1.0);
     return prefix + completion - margin_ - rounding;
 }

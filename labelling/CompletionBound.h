@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -10,54 +11,75 @@
 namespace fleet {
 
 // Lower bounds on what the rest of a route can still add to a label's reduced
-// cost, for one search (one set of duals, one graph).
+// cost, for one set of duals and one arc set.
 //
-// A backward dynamic program over (customer, demand still to deliver) with
-// elementarity relaxed: from customer i, a completion visits customers along
-// arcs of the search's graph and returns to the depot. Every arc is priced at
-// the least the cost model can charge for it: the speed-dependent fuel at the
-// speed that minimises it, the load term at the load that is surely on board,
-// the wage for driving at the upper speed and for the services (road), plus
-// the customers' pi. The demand of a customer counts in units of `scale`
-// (rounded down), so that a capacity of any size fits a table of bounded size.
+// A backward dynamic program over (customer, demand still to deliver, memory)
+// with elementarity relaxed to neighbourhoods: each customer has a small set
+// of nearest customers (itself included), and a completion may not go to a
+// customer it remembers; after a visit it remembers what it remembered among
+// the new customer's neighbours, and the new customer. A label remembers its
+// visited customers among the neighbours of its last customer, so every
+// elementary completion of it is one of the completions bounded. Every arc is
+// priced at the least the cost model can charge for it: the speed-dependent
+// fuel at the speed that minimises it, the load term at the load surely on
+// board, the wage for driving at the upper speed and for the services (road),
+// plus the customers' pi. Demand counts in units of `scale` (rounded down), so
+// that the table stays small whatever the capacity.
 class CompletionBounds {
   public:
+    static constexpr int kNeighbours = 8;  // neighbourhood size, the customer itself included
+    using Memory = uint8_t;                // bit k: the k-th neighbour is remembered
+
     CompletionBounds() = default;
 
-    // `graph` is the search's arc matrix (diagonal ignored); `capacity` the
-    // vehicle capacity. In Farkas pricing only the duals count.
+    // `graph` is the search's arc matrix, or one that holds it (diagonal
+    // ignored); `capacity` the vehicle capacity. In Farkas pricing only the
+    // duals count.
     void build(const CostModel& model, const std::vector<Customer>& customers,
                const BitMatrix& graph, const std::vector<double>& pi, int32_t capacity,
                bool farkas);
 
-    // The least reduced cost of any route that extends `label`: what its path
-    // surely costs already, plus the cheapest completion within the remaining
-    // capacity, minus a margin for the rounding of the cost code.
+    // The least reduced cost of any elementary route that extends `label`:
+    // what its path surely costs already, plus the cheapest completion within
+    // the remaining capacity, minus a margin for the rounding of the cost code.
     double routeBound(const Label& label) const;
 
     // What a label's path surely costs, given the fields the search keeps
-    // (prefixFuelBound, earliestStart) and its dual cost.
+    // (prefixDistance, prefixLoadFuel, prefixService, earliestStart) and its
+    // dual cost.
     double prefixBound(const Label& label) const;
 
-    // The cheapest completion from customer i with at most `remaining` demand
-    // (kilograms or the instance's units) still to deliver.
-    double completionFrom(int i, int32_t remaining) const;
+    // The cheapest completion from customer i remembering `memory`, with at
+    // most `remaining` demand (kilograms or the instance's units) to deliver.
+    double completionFrom(int i, Memory memory, int32_t remaining) const;
+
+    // What a path with these visited customers remembers at customer i.
+    Memory memoryOf(int i, const std::vector<uint64_t>& visitedWords) const;
 
     bool empty() const { return levels_ == 0; }
 
-    // Least fuel a leg of this length can cost with `load` on board, at any
-    // speed (road: speed part at its minimiser; sea: fuel per unit at the
-    // speed where it is least).
-    static double legFuelBound(const CostModel& model, double distance, double load);
+    // Road: the fuel of a leg that speed does not change (curb and load terms).
+    static double loadFuel(double distance, double load);
+    // Per unit of distance at any speed: road, the least speed-dependent fuel;
+    // sea, the least fuel.
+    static double leastSpeedFuel(const CostModel& model);
+    // Road, per metre: the least speed-dependent fuel plus the driver's time
+    // for driving it, at any speed.
+    static double leastSpeedFuelAndWage(const CostModel& model);
 
   private:
+    std::size_t index(int r, int i, int memory) const {
+        return (static_cast<std::size_t>(r) * n_ + i) * 256 + memory;
+    }
+
     CostModel model_;
     bool farkas_ = false;
     int n_ = 0;
     int32_t capacity_ = 0;
     int32_t scale_ = 1;
-    int levels_ = 0;               // capacity / scale + 1
-    std::vector<double> best_;     // n x levels: least completion with at most r units
+    int levels_ = 0;                                            // capacity / scale + 1
+    std::vector<std::array<int32_t, kNeighbours>> neighbours_;  // -1 past the last
+    std::vector<double> best_;         // [r][i][memory]: least completion with at most r units
     std::vector<double> serviceWage_;  // road: wage for the service at each customer
     double margin_ = 0.0;
 };

@@ -25,8 +25,7 @@ bool piecesCross(const CostCurve& a, int pieceA, const CostCurve& b, int pieceB,
 
 // Several breakpoints on both sides: A must stay strictly cheaper than B over
 // every stretch of time where both pieces exist, without crossing it.
-bool sweepDominates(const CostCurve& a, const CostCurve& b, const CostModel& model,
-                    double raiseA) {
+bool sweepDominates(const CostCurve& a, const CostCurve& b, const CostModel& model, double raiseA) {
     const int lastA = static_cast<int>(a.size()) - 1;
     const int lastB = static_cast<int>(b.size()) - 1;
     int i = 1;
@@ -85,9 +84,9 @@ bool costDominates(const Label& a, const CurveKey& ka, const Label& b, const Cur
         return false;
     }
     if (ka.size == 1) {
-        return ka.firstTime <= kb.firstTime && (kb.firstTime - ka.firstTime) * w +
-                                                       (ka.fuelReducedCost + raiseA) <=
-                                                   kb.fuelReducedCost;
+        return ka.firstTime <= kb.firstTime &&
+               (kb.firstTime - ka.firstTime) * w + (ka.fuelReducedCost + raiseA) <=
+                   kb.fuelReducedCost;
     }
     if (ka.lastTime > kb.lastTime)
         return false;
@@ -197,14 +196,14 @@ bool checkDominance(const Label& label, std::vector<Label>& pool, SearchState& s
         const CurveKey pooledKey = keys ? keys->curves[m] : curveKeyOf(pooled);
         if (mayDominateNew &&
             costDominates(pooled, pooledKey, label, newKey, state.model, state.farkas,
-                          loadReversalMargin(state, pooledKey.prefixDistance,
-                                             newKey.prefixDistance, label.load))) {
+                          loadReversalMargin(state, pooledKey.prefixDistance, newKey.prefixDistance,
+                                             label.load))) {
             return true;
         }
         if (mayBeDominated &&
             costDominates(label, newKey, pooled, pooledKey, state.model, state.farkas,
-                          loadReversalMargin(state, newKey.prefixDistance,
-                                             pooledKey.prefixDistance, pooledLoad))) {
+                          loadReversalMargin(state, newKey.prefixDistance, pooledKey.prefixDistance,
+                                             pooledLoad))) {
             const int32_t id = pooled.labelId;
             if (id >= 0 && static_cast<std::size_t>(id) < state.aliveFlags.size()) {
                 state.aliveFlags[id] = 0;

@@ -36,9 +36,10 @@ struct Label {
     // Kept by the bounded search only: what the path surely costs and when it
     // can reach its last customer at the earliest, whatever later customers
     // do to its schedule; and the least reduced cost of any route through it.
-    double prefixDistance = 0.0;   // depot to the last customer along the path
-    double prefixFuelBound = 0.0;  // least fuel of the path's arcs with their loads so far
-    double earliestStart = 0.0;    // at the upper speed, waiting for windows to open
+    double prefixDistance = 0.0;  // depot to the last customer along the path
+    double prefixLoadFuel = 0.0;  // road: the fuel of the path's arcs that speed does not change
+    double prefixService = 0.0;   // service times before the last customer
+    double earliestStart = 0.0;   // at the upper speed, waiting for windows to open
     double routeBound = 0.0;
 
     Label() = default;

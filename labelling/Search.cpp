@@ -95,33 +95,6 @@ bool scoreBefore(const ScoredArc& x, const ScoredArc& y) {
 
 void appendWord(WordRow& row, int id) { row[id / 64] |= uint64_t{1} << (id % 64); }
 
-// What the bounded search knows of a path whatever later customers do: its
-// length, the least fuel of its arcs with the loads they surely carry, and
-// the earliest service start at its end.
-void startPrefix(Label& label, const Customer& c, const CostModel& model) {
-    const double d = c.distanceFromDepot;
-    label.prefixDistance = d;
-    label.prefixFuelBound = CompletionBounds::legFuelBound(model, d, c.demand);
-    label.earliestStart = std::max(c.readyTime, d / model.upperSpeed);
-}
-
-void extendPrefix(Label& child, const Label& parent, const Customer& next,
-                  const CostModel& model) {
-    const Customer& from = parent.path.back();
-    const double d = from.distances[next.id];
-    child.prefixDistance = parent.prefixDistance + d;
-    // The new demand rides on every arc driven so far.
-    const double heavier = model.fleet == Fleet::Road
-                               ? roadFuel::kFuelPrice * roadFuel::kLoad * parent.prefixDistance *
-                                     static_cast<double>(next.demand)
-                               : 0.0;
-    child.prefixFuelBound = parent.prefixFuelBound + heavier +
-                            CompletionBounds::legFuelBound(model, d, next.demand);
-    child.earliestStart = std::max(
-        next.readyTime, parent.earliestStart + static_cast<double>(from.serviceTime) +
-                            d / model.upperSpeed);
-}
-
 // Makes `child` what constructing a label for `customer` and copying load,
 // anchor, path and customer sets from `parent` gives, reusing its buffers.
 void resetChild(Label& child, int32_t labelId, int32_t customer, const Label& parent) {
@@ -138,6 +111,35 @@ void resetChild(Label& child, int32_t labelId, int32_t customer, const Label& pa
     child.dualCost = 0.0;
     child.routeCost = 0.0;
     child.reducedCost = 0.0;
+}
+
+// What the bounded search knows of a path whatever later customers do: its
+// length, the fuel of its arcs that speed does not change with the loads they
+// surely carry, the services before its end, and its earliest service start
+// there.
+void startPrefix(Label& label, const Customer& c, const CostModel& model) {
+    const double d = c.distanceFromDepot;
+    label.prefixDistance = d;
+    label.prefixLoadFuel =
+        model.fleet == Fleet::Road ? CompletionBounds::loadFuel(d, c.demand) : 0.0;
+    label.prefixService = 0.0;
+    label.earliestStart = std::max(c.readyTime, d / model.upperSpeed);
+}
+
+void extendPrefix(Label& child, const Label& parent, const Customer& next, const CostModel& model) {
+    const Customer& from = parent.path.back();
+    const double d = from.distances[next.id];
+    child.prefixDistance = parent.prefixDistance + d;
+    // The new demand rides on every arc driven so far.
+    child.prefixLoadFuel =
+        model.fleet == Fleet::Road
+            ? parent.prefixLoadFuel + CompletionBounds::loadFuel(d, next.demand) +
+                  roadFuel::kFuelPrice * roadFuel::kLoad * parent.prefixDistance * next.demand
+            : 0.0;
+    child.prefixService = parent.prefixService + static_cast<double>(from.serviceTime);
+    child.earliestStart =
+        std::max(next.readyTime, parent.earliestStart + static_cast<double>(from.serviceTime) +
+                                     d / model.upperSpeed);
 }
 
 }  // namespace
@@ -188,7 +190,8 @@ BitMatrix buildHeuristicPricingGraph(const BitMatrix& feasibleArcs, const std::v
 bool generateRoutes(const SearchInput& input, const std::vector<double>& pi, double fleetDual,
                     LabelPools& labelsAtCustomer, BitMatrix& graph,
                     const ArcDecisions& arcDecisions, bool farkas, RouteList& routeList,
-                    bool isRoot, bool heuristic, SearchStatistics* statisticsOut) {
+                    bool isRoot, bool heuristic, SearchStatistics* statisticsOut,
+                    const CompletionBounds* givenBounds) {
     SearchStatistics statistics;
     const int n = input.numCustomers;
     const int words = input.wordsPerRow;
@@ -252,9 +255,10 @@ bool generateRoutes(const SearchInput& input, const std::vector<double>& pi, dou
     }
 
     const bool bounded = input.method == SearchMethod::Bounded;
-    CompletionBounds bounds;
-    if (bounded)
-        bounds.build(model, input.customers, graph, pi, input.vehicleCapacity, farkas);
+    CompletionBounds ownBounds;
+    if (bounded && givenBounds == nullptr)
+        ownBounds.build(model, input.customers, graph, pi, input.vehicleCapacity, farkas);
+    const CompletionBounds& bounds = givenBounds != nullptr ? *givenBounds : ownBounds;
     state.exactRoadLoad = bounded && model.fleet == Fleet::Road && !farkas;
     state.capacity = input.vehicleCapacity;
     state.loadCostPerUnitDistance = roadFuel::kFuelPrice * roadFuel::kLoad;

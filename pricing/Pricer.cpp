@@ -2,8 +2,11 @@
 
 #include <cassert>
 #include <cstdint>
+#include <cstdlib>
 #include <iostream>
 #include <limits>
+#include <sstream>
+#include <string>
 
 #include <scip/cons_linear.h>
 #include <scip/cons_setppc.h>
@@ -11,6 +14,54 @@
 #include "labelling/Search.h"
 
 namespace fleet {
+
+namespace {
+
+// One line per pricing call on standard error when FLEET_PRICING_TRACE=1:
+// what each phase of the labelling did and how long it took.
+class PricingTrace {
+  public:
+    PricingTrace() {
+        const char* value = std::getenv("FLEET_PRICING_TRACE");
+        on_ = value != nullptr && std::string(value) == "1";
+    }
+    void start(int64_t node, bool farkas) {
+        if (!on_)
+            return;
+        line_.str("");
+        line_ << "pricing node " << node << (farkas ? " farkas" : "");
+        last_ = clockMilliseconds();
+    }
+    void phase(const char* name) {
+        if (!on_)
+            return;
+        const long now = clockMilliseconds();
+        line_ << " | " << name << " " << (now - last_) << " ms";
+        last_ = now;
+    }
+    void phase(const char* name, const SearchStatistics& s, const RouteList& routes) {
+        if (!on_)
+            return;
+        const long now = clockMilliseconds();
+        line_ << " | " << name << " " << (now - last_) << " ms labels " << s.labelsCreated
+              << " queued " << s.labelsQueued << " pruned " << s.prunedByBound << " routes "
+              << routes.size();
+        if (!routes.empty())
+            line_ << " best " << routes.front().reducedCost;
+        last_ = now;
+    }
+    void finish() {
+        if (on_)
+            std::cerr << line_.str() << std::endl;
+    }
+
+  private:
+    bool on_ = false;
+    std::ostringstream line_;
+    long last_ = 0;
+};
+
+}  // namespace
 
 Pricer::Pricer(SCIP* scip, const char* name, SearchInput search,
                std::vector<SCIP_CONS*> customerConstraints, SCIP_CONS* fleetConstraint,
@@ -67,21 +118,37 @@ SCIP_RETCODE Pricer::priceRoutes(SCIP* scip, bool farkas, bool& exactSearchCut) 
     const double epsilon = search.model.epsilon;
 
     RouteList routeList;
+    PricingTrace trace;
+    trace.start(nodeNumber, farkas);
+    // The exact graph holds the heuristic one: its completion bounds serve both.
+    BitMatrix exactGraph = buildPricingGraph(search.feasibleArcs, pi, fleetDual, n, decisions,
+                                             epsilon, search.model.fleet);
+    const bool bounded = search.method == SearchMethod::Bounded;
+    if (bounded) {
+        bounds.build(search.model, search.customers, exactGraph, pi, search.vehicleCapacity,
+                     farkas);
+        trace.phase("bounds");
+    }
+    const CompletionBounds* given = bounded ? &bounds : nullptr;
     {
         BitMatrix graph =
             buildHeuristicPricingGraph(search.feasibleArcs, pi, fleetDual, n, decisions, epsilon,
                                        search.reductionShare, search.customers);
         LabelPools labelsAtCustomer(n);
+        SearchStatistics statistics;
         generateRoutes(search, pi, fleetDual, labelsAtCustomer, graph, decisions, farkas, routeList,
-                       isRoot, true);
+                       isRoot, true, &statistics, given);
+        trace.phase("heuristic", statistics, routeList);
     }
     if (routeList.empty() || !(routeList.front().reducedCost < -epsilon)) {
-        BitMatrix graph = buildPricingGraph(search.feasibleArcs, pi, fleetDual, n, decisions,
-                                            epsilon, search.model.fleet);
         LabelPools labelsAtCustomer(n);
-        exactSearchCut = !generateRoutes(search, pi, fleetDual, labelsAtCustomer, graph, decisions,
-                                         farkas, routeList, isRoot, false);
+        SearchStatistics statistics;
+        exactSearchCut =
+            !generateRoutes(search, pi, fleetDual, labelsAtCustomer, exactGraph, decisions, farkas,
+                            routeList, isRoot, false, &statistics, given);
+        trace.phase("exact", statistics, routeList);
     }
+    trace.finish();
     if (!routeList.empty() && routeList.front().reducedCost <= -epsilon) {
         for (const Route& route : routeList) {
             // A column that SCIP could not take would leave the LP claiming an

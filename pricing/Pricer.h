@@ -6,6 +6,7 @@
 #include <objscip/objpricer.h>
 #include <scip/scip.h>
 
+#include "labelling/CompletionBound.h"
 #include "pricing/PricerState.h"
 
 namespace fleet {
@@ -31,6 +32,9 @@ class Pricer : public scip::ObjPricer, public PricerState {
     // was stopped by the time limit before it had looked at every label.
     SCIP_RETCODE priceRoutes(SCIP* scip, bool farkas, bool& exactSearchCut);
     SCIP_RETCODE addColumn(SCIP* scip, const Route& route);
+
+  private:
+    CompletionBounds bounds;  // rebuilt by every pricing call; its tables are reused
 };
 
 // The pieces of the pricer that need no route generation, so that a master

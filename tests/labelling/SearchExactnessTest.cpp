@@ -488,9 +488,8 @@ TEST(SearchExactness, PrescribedRoadDominanceIgnoresTheLoadAddedLater) {
 TEST(SearchExactness, BoundedRoadDominanceKeepsTheBestRoute) {
     const SearchInput p = loadReversalCase(SearchMethod::Bounded);
     const Call call = loadReversalCall();
-    const BitMatrix graph =
-        buildPricingGraph(p.feasibleArcs, call.pi, call.fleetDual, 8, {}, p.model.epsilon,
-                          p.model.fleet);
+    const BitMatrix graph = buildPricingGraph(p.feasibleArcs, call.pi, call.fleetDual, 8, {},
+                                              p.model.epsilon, p.model.fleet);
     const SearchResult result = search(p, call, graph, true, false);
     ASSERT_FALSE(result.routes.empty());
     EXPECT_EQ(pathIds(result.routes.front()), (Ids{3, 6, 2, 1, 0, 4}));
