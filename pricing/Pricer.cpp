@@ -50,6 +50,8 @@ SCIP_DECL_PRICERFARKAS(Pricer::scip_farkas) {
 
 SCIP_RETCODE Pricer::priceRoutes(SCIP* scip, bool farkas, bool& exactSearchCut) {
     exactSearchCut = false;
+    if (progress != nullptr)
+        progress->poll(scip, false);
     const double fleetDual = farkas ? SCIPgetDualfarkasLinear(scip, fleetConstraint)
                                     : SCIPgetDualsolLinear(scip, fleetConstraint);
     const int64_t nodeNumber = SCIPnodeGetNumber(SCIPgetCurrentNode(scip));
@@ -75,6 +77,8 @@ SCIP_RETCODE Pricer::priceRoutes(SCIP* scip, bool farkas, bool& exactSearchCut) 
         generateRoutes(search, pi, fleetDual, labelsAtCustomer, graph, decisions, farkas, routeList,
                        isRoot, true);
     }
+    if (progress != nullptr)
+        progress->poll(scip, false);
     if (routeList.empty() || !(routeList.front().reducedCost < -epsilon)) {
         BitMatrix graph = buildPricingGraph(search.feasibleArcs, pi, fleetDual, n, decisions,
                                             epsilon, search.model.fleet);

@@ -7,6 +7,7 @@
 #include <scip/scip.h>
 
 #include "pricing/PricerState.h"
+#include "pricing/Progress.h"
 
 namespace fleet {
 
@@ -31,6 +32,9 @@ class Pricer : public scip::ObjPricer, public PricerState {
     // was stopped by the time limit before it had looked at every label.
     SCIP_RETCODE priceRoutes(SCIP* scip, bool farkas, bool& exactSearchCut);
     SCIP_RETCODE addColumn(SCIP* scip, const Route& route);
+
+    // Asked around every search, when set; not owned.
+    ProgressMeter* progress = nullptr;
 };
 
 // The pieces of the pricer that need no route generation, so that a master
