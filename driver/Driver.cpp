@@ -9,6 +9,8 @@
 #include <new>
 #include <string>
 
+#include "driver/Options.h"
+#include "driver/Outputs.h"
 #include "driver/Results.h"
 #include "master/MasterProblem.h"
 
@@ -49,25 +51,38 @@ void printBanner(int n, int v) {
 }  // namespace
 
 int runDriver(int argc, char** argv, const ProgramVariant& variant) {
-    if (argc < 5) {
-        std::cerr << "usage: " << (argc > 0 ? argv[0] : "program")
-                  << " INSTANCE CUSTOMERS VEHICLES TIME_LIMIT\n"
-                  << "  INSTANCE    path of the instance file\n"
-                  << "  CUSTOMERS   number of customers to read from it\n"
-                  << "  VEHICLES    number of vehicles (every solution uses exactly this many)\n"
-                  << "  TIME_LIMIT  time limit in seconds\n";
+    const char* program = programName(variant);
+    const char* invokedAs = argc > 0 ? argv[0] : program;
+    const RunOptions options = parseRunOptions(argc, argv);
+    if (!options.error.empty()) {
+        std::cerr << program << ": " << options.error << "\n";
+        printUsage(std::cerr, invokedAs);
         return 2;
     }
-    const std::string instancePath = argv[1];
+    if (options.help) {
+        printUsage(std::cout, invokedAs);
+        return 0;
+    }
+    if (options.version) {
+        std::cout << versionText(program) << "\n";
+        return 0;
+    }
+    char** positional = argv + options.firstPositional;
+    if (argc - options.firstPositional < 4) {
+        printUsage(std::cerr, invokedAs);
+        return 2;
+    }
+    const std::string instancePath = positional[0];
     MasterSettings settings;
     settings.pricerName = variant.pricerName;
-    settings.n = parseCount(argv[2]);
-    settings.v = parseCount(argv[3]);
-    settings.timeLimit = parseTimeLimit(argv[4]);
+    settings.n = parseCount(positional[1]);
+    settings.v = parseCount(positional[2]);
+    settings.timeLimit = parseTimeLimit(positional[3]);
     settings.maxRoutesPerCall = maxRoutesFor(settings.n);
     settings.reductionShare = 0.6;
+    settings.progressSeconds = options.progressSeconds;
     if (settings.n < 0) {
-        std::cerr << "The number of customers must not be negative (got " << argv[2] << ")\n";
+        std::cerr << "The number of customers must not be negative (got " << positional[1] << ")\n";
         return 2;
     }
 
@@ -88,9 +103,10 @@ int runDriver(int argc, char** argv, const ProgramVariant& variant) {
 
     SCIP_RETCODE solved = SCIP_OKAY;
     RunResult result;
+    InstanceData data;
     try {
         const int nodes = variant.readerNodeCount(settings.n);
-        InstanceData data = prepareInstanceData(settings.n + 1);
+        data = prepareInstanceData(settings.n + 1);
         if (!variant.readInstance(instancePath, nodes, data)) {
             return 1;
         }
@@ -107,14 +123,18 @@ int runDriver(int argc, char** argv, const ProgramVariant& variant) {
         return 1;
     }
     // Written after SCIP is freed, so that the SCIP log is complete first.
-    if (solved == SCIP_OKAY)
+    bool outputsWritten = true;
+    if (solved == SCIP_OKAY) {
         writeResultsLine(resultsFile, variant, settings.n, settings.v, instancePath, result);
+        outputsWritten = writeRunOutputs(options, variant, settings, instancePath, data, result);
+    }
 
     if (variant.roadReporting) {
         std::cout << "completed" << std::flush;
     }
     // A solve that SCIP could not carry out has written no results line; say so.
-    return solved == SCIP_OKAY ? 0 : 1;
+    // So does a solution file that was asked for and could not be written.
+    return solved == SCIP_OKAY && outputsWritten ? 0 : 1;
 }
 
 }  // namespace fleet

@@ -10,7 +10,7 @@ namespace fleet {
 
 void speedUpSegment(Label& label, double& currentSpeed, double newSpeed, int start, int& anchor,
                     std::vector<double>& savedSpeeds, double startTime, int32_t stretchDistance,
-                    const CostModel& model, bool farkas) {
+                    const CostModel& model, bool farkas, CostCurveTrace* trace) {
     const std::vector<Customer>& path = label.path;
     const int n = static_cast<int>(path.size());
     const Customer& last = path[n - 1];
@@ -58,6 +58,8 @@ void speedUpSegment(Label& label, double& currentSpeed, double newSpeed, int sta
     }
 
     const double previousCost = label.curve.back().cost;
+    bool pricedRoute = false;
+    double routeSpeed = 0.0;
     if (model.fleet == Fleet::Road && label.routeCost == 0.0) {
         const double vref = model.costOptimalSpeed;
         if ((currentSpeed < vref && vref <= x) || last.readyTime > t - eps) {
@@ -69,7 +71,13 @@ void speedUpSegment(Label& label, double& currentSpeed, double newSpeed, int sta
                               speedFuelCost(stretchDistance, currentSpeed, eps) - label.dualCost +
                               wage;
             label.reducedCost = farkas ? label.dualCost : label.routeCost + label.dualCost;
+            pricedRoute = true;
+            routeSpeed = v;
         }
+    }
+    if (trace != nullptr) {
+        trace->steps.push_back(
+            {start, startTime, currentSpeed, x, stretchDistance, pricedRoute, routeSpeed});
     }
 
     const double cost = previousCost + stretchFuelCost(model, stretchDistance, x) -
@@ -78,7 +86,7 @@ void speedUpSegment(Label& label, double& currentSpeed, double newSpeed, int sta
     currentSpeed = x;
 }
 
-void buildCostCurve(Label& label, const CostModel& model, bool farkas) {
+void buildCostCurve(Label& label, const CostModel& model, bool farkas, CostCurveTrace* trace) {
     const std::vector<Customer>& path = label.path;
     if (path.empty())
         return;
@@ -98,6 +106,8 @@ void buildCostCurve(Label& label, const CostModel& model, bool farkas) {
             model.driverCostPerSecond * (last.serviceStart + last.serviceTime +
                                          last.distanceToDepot / model.costOptimalSpeed);
         label.reducedCost = farkas ? label.dualCost : label.dualCost + label.routeCost;
+        if (trace != nullptr)
+            trace->routeCostFromSchedule = true;
     }
 
     // Reused between calls: the builder runs after every extension.
@@ -121,7 +131,7 @@ void buildCostCurve(Label& label, const CostModel& model, bool farkas) {
         for (int k = n - 1; k >= anchor + 1;) {
             if (saved[k] - eps > speed || speed > saved[k] + eps) {
                 speedUpSegment(label, speed, saved[k], k + 1, anchor, saved, path[k].dueTime,
-                               distance, model, farkas);
+                               distance, model, farkas, trace);
                 distance = 0;
                 k = n - 1;
                 continue;
@@ -138,10 +148,11 @@ void buildCostCurve(Label& label, const CostModel& model, bool farkas) {
                     std::fputs("Speed enlargement case workload zero is used\n", stdout);
             }
             if (anchor == -1) {
-                speedUpSegment(label, speed, vmax, 0, anchor, saved, 0.0, distance, model, farkas);
+                speedUpSegment(label, speed, vmax, 0, anchor, saved, 0.0, distance, model, farkas,
+                               trace);
             } else {
                 speedUpSegment(label, speed, vmax, anchor + 1, anchor, saved,
-                               path[anchor].readyTime, distance, model, farkas);
+                               path[anchor].readyTime, distance, model, farkas, trace);
             }
         }
     }

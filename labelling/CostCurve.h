@@ -24,15 +24,39 @@ struct Breakpoint {
 // (the later time) and k (the earlier time).
 using CostCurve = std::vector<Breakpoint>;
 
+// One speed-up step as the curve builder took it: the stretch from position
+// `start` to the end driven at `speed` (after any slowing down for a window),
+// leaving position start-1 at `startTime` plus its service (the depot at
+// `startTime` when start is 0), where it had been driven at `previousSpeed`.
+// On the step that set the road's route cost, `routeSpeed` is the speed that
+// cost priced the stretch at.
+struct SpeedUpStep {
+    int start = 0;
+    double startTime = 0.0;
+    double previousSpeed = 0.0;
+    double speed = 0.0;
+    int32_t distance = 0;
+    bool setRouteCost = false;
+    double routeSpeed = 0.0;
+};
+
+// What the curve builder did to a label, for reporting the schedule its route
+// cost stands for. Only written when asked for.
+struct CostCurveTrace {
+    bool routeCostFromSchedule = false;  // the label's own schedule priced the route
+    std::vector<SpeedUpStep> steps;
+};
+
 // Fills the label's cost curve from its schedule; on the road also sets
-// routeCost and reducedCost.
-void buildCostCurve(Label& label, const CostModel& model, bool farkas);
+// routeCost and reducedCost. A trace, when given, records how.
+void buildCostCurve(Label& label, const CostModel& model, bool farkas,
+                    CostCurveTrace* trace = nullptr);
 
 // One speed-up step of the curve: drives the path from position s on at speed x
 // (slowing down where a window would be reached early), appends a breakpoint.
 void speedUpSegment(Label& label, double& currentSpeed, double newSpeed, int start, int& anchor,
                     std::vector<double>& savedSpeeds, double startTime, int32_t stretchDistance,
-                    const CostModel& model, bool farkas);
+                    const CostModel& model, bool farkas, CostCurveTrace* trace = nullptr);
 
 // Piece k of a curve at service start time t at the last customer: the speed of
 // the stretch, and the cost anchored at the piece's early breakpoint k (lower)

@@ -8,6 +8,8 @@
 
 #include "labelling/Clock.h"
 #include "master/PluginSetup.h"
+#include "master/SolutionReadout.h"
+#include "pricing/Progress.h"
 
 namespace fleet {
 
@@ -151,7 +153,8 @@ SCIP_RETCODE solveMasterProblem(const InstanceData& data, const MasterSettings& 
     const std::string stamp = localTimeStamp("%Y-%m-%d %H-%M");
     const ArcMatrices arcs = buildArcMatrices(data, settings);
 
-    PluginData plugins;  // outlives SCIP, whose pricer refers to it
+    PluginData plugins;                                // outlives SCIP, whose pricer refers to it
+    ProgressMeter progress(settings.progressSeconds);  // likewise
     ScipInstance instance;
     instance.plugins = &plugins;
     SCIP_CALL(SCIPcreate(&instance.scip));
@@ -176,6 +179,8 @@ SCIP_RETCODE solveMasterProblem(const InstanceData& data, const MasterSettings& 
 
     SCIP_CALL(
         setUpPlugins(scip, data, settings, arcs, customerConstraints, fleetConstraint, plugins));
+    progress.start(plugins.startClock);
+    SCIP_CALL(attachProgress(scip, settings.pricerName, progress));
 
     SCIP_CALL(SCIPsolve(scip));
 
@@ -183,6 +188,7 @@ SCIP_RETCODE solveMasterProblem(const InstanceData& data, const MasterSettings& 
     result.elapsedTime = static_cast<double>(clockMilliseconds() - plugins.startClock);
     result.objective = SCIPgetPrimalbound(scip);
     fillOutcome(scip, result);
+    readSolution(scip, settings.pricerName, result);
     SCIPprintBestSol(scip, nullptr, FALSE);
     if (const char* statistics = std::getenv("FLEET_SCIP_STATISTICS");
         statistics != nullptr && std::string(statistics) == "1") {

@@ -19,7 +19,8 @@ struct MasterSettings {
     int v = 0;                    // vehicles
     int maxRoutesPerCall = 1;
     double reductionShare = 0.6;
-    double timeLimit = 0.0;  // seconds
+    double timeLimit = 0.0;        // seconds
+    double progressSeconds = 0.0;  // a progress line this often on standard error; 0: none
 };
 
 // Builds the set-partitioning master in SCIP, sets up the plug-ins, solves,

@@ -1,8 +1,18 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace fleet {
+
+// A column of the best solution: its customer ids in visiting order and its
+// objective coefficient.
+struct SolutionColumn {
+    std::vector<int> customerIds;
+    double cost = 0.0;
+    std::string name;  // the variable's name in SCIP
+};
 
 // The outcome of one solve.
 struct RunResult {
@@ -13,6 +23,14 @@ struct RunResult {
     std::string statusText;     // "time out", "infeasible", another stop reason, or empty
     bool infeasible = false;    // SCIP proved the master infeasible
     bool stoppedEarly = false;  // stopped by a limit other than time, or interrupted
+
+    // Read before SCIP is freed, for the solution files.
+    bool hasSolution = false;
+    double dualBound = 0.0;                // SCIP's dual bound
+    double scipGapPercent = 0.0;           // SCIP's gap x 100, whatever the status
+    int64_t nodes = 0;                     // nodes of the search tree
+    int64_t columns = 0;                   // columns the pricer created
+    std::vector<SolutionColumn> solution;  // the best solution's columns; empty without one
 };
 
 }  // namespace fleet

@@ -101,6 +101,8 @@ SCIP_DECL_PRICERFARKAS(Pricer::scip_farkas) {
 
 SCIP_RETCODE Pricer::priceRoutes(SCIP* scip, bool farkas, bool& exactSearchCut) {
     exactSearchCut = false;
+    if (progress != nullptr)
+        progress->poll(scip, false);
     const double fleetDual = farkas ? SCIPgetDualfarkasLinear(scip, fleetConstraint)
                                     : SCIPgetDualsolLinear(scip, fleetConstraint);
     const int64_t nodeNumber = SCIPnodeGetNumber(SCIPgetCurrentNode(scip));
@@ -140,6 +142,8 @@ SCIP_RETCODE Pricer::priceRoutes(SCIP* scip, bool farkas, bool& exactSearchCut) 
                        isRoot, true, &statistics, given);
         trace.phase("heuristic", statistics, routeList);
     }
+    if (progress != nullptr)
+        progress->poll(scip, false);
     if (routeList.empty() || !(routeList.front().reducedCost < -epsilon)) {
         LabelPools labelsAtCustomer(n);
         SearchStatistics statistics;

@@ -8,6 +8,7 @@
 
 #include "labelling/CompletionBound.h"
 #include "pricing/PricerState.h"
+#include "pricing/Progress.h"
 
 namespace fleet {
 
@@ -32,6 +33,9 @@ class Pricer : public scip::ObjPricer, public PricerState {
     // was stopped by the time limit before it had looked at every label.
     SCIP_RETCODE priceRoutes(SCIP* scip, bool farkas, bool& exactSearchCut);
     SCIP_RETCODE addColumn(SCIP* scip, const Route& route);
+
+    // Asked around every search, when set; not owned.
+    ProgressMeter* progress = nullptr;
 
   private:
     CompletionBounds bounds;  // rebuilt by every pricing call; its tables are reused

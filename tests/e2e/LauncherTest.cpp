@@ -34,7 +34,7 @@ TEST_F(Launcher, PassesArgumentsExitStatusAndItsOwnName) {
 
     const ProgramRun usage = runProgram(roadfleet, {}, dir.path());
     EXPECT_EQ(usage.exitStatus, 2);
-    EXPECT_EQ(usage.err.rfind("usage: " + roadfleet + " INSTANCE", 0), 0u) << usage.err;
+    EXPECT_EQ(usage.err.rfind("usage: " + roadfleet + " [OPTIONS] INSTANCE", 0), 0u) << usage.err;
 
     // A path with a blank and a tab reaches the program as one argument.
     const std::string path = "road 8\t.txt";

@@ -1,0 +1,123 @@
+#include "driver/Options.h"
+
+#include <cstdlib>
+#include <ostream>
+
+#include <scip/scip.h>
+
+namespace fleet {
+namespace {
+
+// "--name VALUE" or "--name=VALUE"; false when the value is missing.
+bool optionValue(int argc, char** argv, int& i, const std::string& name, std::string& value) {
+    const std::string arg = argv[i];
+    if (arg.size() > name.size() && arg.compare(0, name.size(), name) == 0 &&
+        arg[name.size()] == '=') {
+        value = arg.substr(name.size() + 1);
+        return true;
+    }
+    if (i + 1 >= argc)
+        return false;
+    value = argv[++i];
+    return true;
+}
+
+bool named(const std::string& arg, const std::string& name) {
+    return arg == name || arg.rfind(name + "=", 0) == 0;
+}
+
+}  // namespace
+
+RunOptions parseRunOptions(int argc, char** argv) {
+    RunOptions options;
+    int i = 1;
+    for (; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--") {
+            ++i;
+            break;
+        }
+        // A lone "-" or anything without a leading "-" is the instance path.
+        if (arg.size() < 2 || arg[0] != '-')
+            break;
+        if (arg == "--help" || arg == "-h") {
+            options.help = true;
+            continue;
+        }
+        if (arg == "--version") {
+            options.version = true;
+            continue;
+        }
+        std::string* file = nullptr;
+        if (named(arg, "--solution"))
+            file = &options.solutionFile;
+        else if (named(arg, "--sol"))
+            file = &options.vrplibFile;
+        else if (named(arg, "--timeline"))
+            file = &options.timelineFile;
+        const std::string name = arg.substr(0, arg.find('='));
+        std::string value;
+        if (file != nullptr) {
+            if (!optionValue(argc, argv, i, name, value) || value.empty()) {
+                options.error = name + " needs a file name";
+                return options;
+            }
+            *file = value;
+            continue;
+        }
+        if (named(arg, "--progress")) {
+            if (!optionValue(argc, argv, i, name, value)) {
+                options.error = "--progress needs a number of seconds";
+                return options;
+            }
+            char* end = nullptr;
+            const double seconds = std::strtod(value.c_str(), &end);
+            if (end == value.c_str() || *end != '\0' || !(seconds >= 0.0)) {
+                options.error =
+                    "--progress needs a number of seconds (0 = off), not \"" + value + "\"";
+                return options;
+            }
+            options.progressSeconds = seconds;
+            continue;
+        }
+        options.error = "unknown option " + arg;
+        return options;
+    }
+    options.firstPositional = i;
+    // Options after the positional arguments would be silently ignored.
+    for (int k = i + 4; k < argc; ++k) {
+        const std::string arg = argv[k];
+        if (arg.size() >= 2 && arg[0] == '-' && arg[1] == '-') {
+            options.error = "options go before INSTANCE: " + arg;
+            return options;
+        }
+    }
+    return options;
+}
+
+void printUsage(std::ostream& out, const char* program) {
+    out << "usage: " << program << " [OPTIONS] INSTANCE CUSTOMERS VEHICLES TIME_LIMIT\n"
+        << "  INSTANCE    path of the instance file\n"
+        << "  CUSTOMERS   number of customers to read from it\n"
+        << "  VEHICLES    number of vehicles (every solution uses exactly this many)\n"
+        << "  TIME_LIMIT  time limit in seconds\n"
+        << "options (before INSTANCE):\n"
+        << "  --solution FILE     write the solution as JSON: every route with its stops,\n"
+        << "                      legs, speeds and cost parts (also on a time out)\n"
+        << "  --sol FILE          write the routes in the VRPLIB solution format\n"
+        << "  --timeline FILE     write an SVG timeline of the routes (open it in a browser)\n"
+        << "  --progress SECONDS  a progress line on standard error this often\n"
+        << "                      (default 5, 0 = none)\n"
+        << "  --help              this text\n"
+        << "  --version           the program's version\n"
+        << "The results line and SCIP's log are written as always; the files above come\n"
+        << "after the results line. Check a solution with fleet-check.\n";
+}
+
+std::string versionText(const char* program) {
+    return std::string(program) + " " + FLEET_VERSION + " (SCIP " +
+           std::to_string(SCIPmajorVersion()) + "." + std::to_string(SCIPminorVersion()) + "." +
+           std::to_string(SCIPtechVersion()) + ")";
+}
+
+}  // namespace fleet

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+namespace fleet {
+
+// The options that come before the four positional arguments.
+struct RunOptions {
+    std::string solutionFile;  // --solution: JSON
+    std::string vrplibFile;    // --sol: VRPLIB
+    std::string timelineFile;  // --timeline: SVG
+    double progressSeconds = 5.0;
+    bool help = false;
+    bool version = false;
+    int firstPositional = 1;  // index in argv of INSTANCE
+    std::string error;        // what is wrong with the command line; empty when nothing
+};
+
+RunOptions parseRunOptions(int argc, char** argv);
+
+// The usage text: positional arguments and every option.
+void printUsage(std::ostream& out, const char* program);
+
+// "<program> <version> (SCIP <version>)"
+std::string versionText(const char* program);
+
+}  // namespace fleet

@@ -1,0 +1,163 @@
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <string>
+
+#include "solution/Checker.h"
+#include "solution/SolutionFiles.h"
+
+namespace fleet {
+namespace {
+
+const char* const kUsage =
+    "usage: fleet-check [OPTIONS] INSTANCE CUSTOMERS SOLUTION\n"
+    "  INSTANCE    the instance file the solution was made for (road or maritime)\n"
+    "  CUSTOMERS   the number of customers the run read from it\n"
+    "  SOLUTION    a solution file: the JSON of --solution or the VRPLIB text of --sol\n"
+    "options:\n"
+    "  --vehicles V   VRPLIB files only: the fleet size to check (a JSON file holds it)\n"
+    "  --help         this text\n"
+    "  --version      the checker's version\n"
+    "Exit status: 0 when the solution has no violation and its costs agree, 1 when it has\n"
+    "violations, 2 for a wrong command line or a file that cannot be read.\n";
+
+std::optional<std::string> readWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+int usageError(const std::string& message) {
+    std::cerr << "fleet-check: " << message << "\n" << kUsage;
+    return 2;
+}
+
+bool isJson(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    return first != std::string::npos && text[first] == '{';
+}
+
+}  // namespace
+
+int runChecker(int argc, char** argv) {
+    std::optional<int> vehicles;
+    int i = 1;
+    for (; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--") {
+            ++i;
+            break;
+        }
+        if (arg.size() < 2 || arg[0] != '-')
+            break;
+        if (arg == "--help" || arg == "-h") {
+            std::cout << kUsage;
+            return 0;
+        }
+        if (arg == "--version") {
+            std::cout << "fleet-check " << FLEET_VERSION << "\n";
+            return 0;
+        }
+        if (arg == "--vehicles" || arg.rfind("--vehicles=", 0) == 0) {
+            std::string value;
+            if (arg == "--vehicles") {
+                if (i + 1 >= argc)
+                    return usageError("--vehicles needs a number");
+                value = argv[++i];
+            } else {
+                value = arg.substr(11);
+            }
+            char* end = nullptr;
+            const long parsed = std::strtol(value.c_str(), &end, 10);
+            if (end == value.c_str() || *end != '\0' || parsed < 0)
+                return usageError("--vehicles needs a whole number, not \"" + value + "\"");
+            vehicles = static_cast<int>(parsed);
+            continue;
+        }
+        return usageError("unknown option " + arg);
+    }
+    if (argc - i != 3)
+        return usageError("three arguments expected");
+    const std::string instancePath = argv[i];
+    const double customersArgument = std::atof(argv[i + 1]);
+    const std::string solutionPath = argv[i + 2];
+    if (!(customersArgument >= 1.0) || customersArgument > 1e6)
+        return usageError("CUSTOMERS must be a number of at least 1");
+    const int n = static_cast<int>(customersArgument);
+
+    const std::optional<std::string> instanceText = readWholeFile(instancePath);
+    if (!instanceText) {
+        std::cerr << "fleet-check: cannot open the instance " << instancePath << "\n";
+        return 2;
+    }
+    const bool maritime = looksMaritime(*instanceText);
+    InstanceData data = prepareInstanceData(n + 1);
+    const bool read = maritime ? readMaritimeInstance(instancePath, n, data)
+                               : readRoadInstance(instancePath, n + 1, data);
+    if (!read)
+        return 2;
+    const CostModel model = costModelFor(maritime ? Fleet::Sea : Fleet::Road, data);
+
+    const std::optional<std::string> solutionText = readWholeFile(solutionPath);
+    if (!solutionText) {
+        std::cerr << "fleet-check: cannot open the solution " << solutionPath << "\n";
+        return 2;
+    }
+    const CheckInput input{data, n, model};
+    CheckReport report;
+    std::string error;
+    std::cout << "fleet-check: " << (maritime ? "maritime" : "road") << " instance "
+              << instancePath << ", " << n << " customers\n";
+    if (isJson(*solutionText)) {
+        const std::optional<SolutionReport> solution = parseSolutionJson(*solutionText, error);
+        if (!solution) {
+            std::cerr << "fleet-check: " << solutionPath << " is not a solution file: " << error
+                      << "\n";
+            return 2;
+        }
+        std::cout << "fleet-check: JSON solution " << solutionPath << " from "
+                  << solution->program << ", " << solution->routes.size() << " routes, status "
+                  << solution->status << "\n";
+        if (vehicles && *vehicles != solution->vehicles) {
+            report.violations.push_back("the run had " + std::to_string(solution->vehicles) +
+                                        " vehicles, --vehicles says " +
+                                        std::to_string(*vehicles));
+        }
+        CheckReport checked = checkSolution(input, *solution);
+        report.violations.insert(report.violations.end(), checked.violations.begin(),
+                                 checked.violations.end());
+        report.notes = checked.notes;
+        report.recomputedObjective = checked.recomputedObjective;
+        if (report.violations.empty() && report.recomputedObjective) {
+            std::cout << "fleet-check: objective " << exactNumber(*solution->objective)
+                      << ", recomputed " << exactNumber(*report.recomputedObjective) << "\n";
+        }
+    } else {
+        const std::optional<VrplibSolution> solution = parseSolutionVrplib(*solutionText, error);
+        if (!solution) {
+            std::cerr << "fleet-check: " << solutionPath << " is not a VRPLIB solution: " << error
+                      << "\n";
+            return 2;
+        }
+        std::cout << "fleet-check: VRPLIB solution " << solutionPath << ", "
+                  << solution->routes.size() << " routes\n";
+        report = checkVrplib(input, *solution, vehicles);
+    }
+    for (const std::string& violation : report.violations)
+        std::cout << "violation: " << violation << "\n";
+    for (const std::string& note : report.notes)
+        std::cout << "note: " << note << "\n";
+    if (report.violations.empty()) {
+        std::cout << "fleet-check: no violations\n";
+        return 0;
+    }
+    std::cout << "fleet-check: " << report.violations.size()
+              << (report.violations.size() == 1 ? " violation\n" : " violations\n");
+    return 1;
+}
+
+}  // namespace fleet

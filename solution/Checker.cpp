@@ -1,0 +1,381 @@
+#include "solution/Checker.h"
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <sstream>
+
+#include "cost/FuelCost.h"
+
+namespace fleet {
+namespace {
+
+std::string num(double value) {
+    char out[40];
+    std::snprintf(out, sizeof out, "%.10g", value);
+    return out;
+}
+
+double timeTolerance(double t, const CostModel& model) {
+    return model.epsilon + 1e-9 * std::fabs(t);
+}
+
+bool sameCost(double a, double b, double allowance) {
+    return std::fabs(a - b) <= 1e-6 * std::max(std::fabs(a), std::fabs(b)) + allowance;
+}
+
+// The instance's distance between two nodes of the file's numbering.
+int32_t distanceBetween(const std::vector<Customer>& customers, int from, int to) {
+    if (from == 0)
+        return customers[to - 1].distanceFromDepot;
+    if (to == 0)
+        return customers[from - 1].distanceToDepot;
+    return customers[from - 1].distances[to - 1];
+}
+
+class RouteCheck {
+  public:
+    RouteCheck(const CheckInput& input, int number, std::vector<std::string>& violations)
+        : input_(input), model_(input.model), number_(number), violations_(violations) {}
+
+    void report(const std::string& where, const std::string& what) {
+        violations_.push_back("route " + std::to_string(number_) + where + ": " + what);
+    }
+
+    std::string stopName(std::size_t k, int node) const {
+        return ", stop " + std::to_string(k + 1) + " (customer " + std::to_string(node) + ")";
+    }
+    std::string legName(std::size_t k, int from, int to) const {
+        return ", leg " + std::to_string(k + 1) + " (" + std::to_string(from) + " -> " +
+               std::to_string(to) + ")";
+    }
+
+    // Returns the recomputed route cost. The stops hold customer nodes only
+    // (coverage has checked them).
+    double run(const RouteReport& route) {
+        const auto& customers = input_.data.customers;
+        const bool road = model_.fleet == Fleet::Road;
+        const double eps = model_.epsilon;
+        const std::size_t k = route.customers.size();
+        if (k == 0)
+            report("", "visits no customer");
+
+        int32_t load = 0;
+        for (const StopReport& s : route.customers)
+            load += customers[s.node - 1].demand;
+        if (static_cast<double>(load) - eps > input_.data.vehicleCapacity) {
+            report("", "carries " + std::to_string(load) + ", more than the capacity " +
+                           std::to_string(input_.data.vehicleCapacity));
+        }
+
+        if (std::fabs(route.departure) > timeTolerance(0.0, model_)) {
+            report(", stop 0 (depot)", "leaves the depot at " + num(route.departure) +
+                                           "; vehicles leave at time 0");
+        }
+        if (route.legs.size() != k + 1) {
+            report("", "has " + std::to_string(route.legs.size()) + " legs; " +
+                           std::to_string(k + 1) + " expected for " + std::to_string(k) +
+                           " customers");
+            return 0.0;
+        }
+
+        double fuel = 0.0;
+        double departure = route.departure;
+        int32_t onBoard = load;
+        int previous = 0;
+        for (std::size_t i = 0; i <= k; ++i) {
+            const int node = i < k ? route.customers[i].node : 0;
+            const LegReport& leg = route.legs[i];
+            const std::string legWhere = legName(i, previous, node);
+            if (leg.from != previous || leg.to != node) {
+                report(legWhere, "the leg runs from " + std::to_string(leg.from) + " to " +
+                                     std::to_string(leg.to) + ", not between its stops");
+            }
+            const int32_t distance = distanceBetween(customers, previous, node);
+            if (leg.distance != distance) {
+                report(legWhere, "distance " + std::to_string(leg.distance) +
+                                     " differs from the instance's " + std::to_string(distance));
+            }
+            if (leg.load != onBoard && (road || leg.load != 0)) {
+                report(legWhere, "load " + std::to_string(leg.load) + " differs from the " +
+                                     std::to_string(onBoard) + " on board");
+            }
+            const double speed = leg.speed;
+            if (!(speed > 0.0)) {
+                report(legWhere, "speed " + num(speed) + " is not positive");
+                return fuel;
+            }
+            if (speed < model_.lowerSpeed - eps || speed > model_.upperSpeed + eps) {
+                report(legWhere, "speed " + num(speed) + " lies outside [" +
+                                     num(model_.lowerSpeed) + ", " + num(model_.upperSpeed) +
+                                     "]");
+            }
+            const double travel = static_cast<double>(distance) / speed;
+            if (std::fabs(leg.travelTime - travel) > timeTolerance(travel, model_)) {
+                report(legWhere, "travel time " + num(leg.travelTime) +
+                                     " differs from distance / speed = " + num(travel));
+            }
+            // The road prices the leg with the load it carries; the way back is empty.
+            const double legFuel = legFuelCost(model_, distance, speed, road ? onBoard : 0);
+            if (!sameCost(leg.fuelCost, legFuel, road ? eps : 0.0)) {
+                report(legWhere, "fuel cost " + num(leg.fuelCost) +
+                                     " differs from the formula's " + num(legFuel));
+            }
+            if (road) {
+                const double litres = leg.fuelCost / kRoadFuelPricePerLitre;
+                if (!sameCost(leg.fuelLitres, litres, 0.0)) {
+                    report(legWhere, "fuel " + num(leg.fuelLitres) +
+                                         " l differs from fuel cost / 1.4 = " + num(litres));
+                }
+                if (!sameCost(leg.co2Kg, leg.fuelLitres * kCo2KgPerLitre, 0.0)) {
+                    report(legWhere, "CO2 " + num(leg.co2Kg) + " kg differs from " +
+                                         num(kCo2KgPerLitre) + " kg per litre");
+                }
+            }
+            fuel += legFuel;
+
+            const double earliest = departure + travel;
+            if (i == k) {
+                if (route.returnTime < earliest - timeTolerance(earliest, model_)) {
+                    report(", back at the depot",
+                           "arrives at " + num(route.returnTime) + ", before departure " +
+                               num(departure) + " + distance / speed = " + num(earliest));
+                }
+                break;
+            }
+            const StopReport& s = route.customers[i];
+            const Customer& c = customers[node - 1];
+            const std::string where = stopName(i, node);
+            if (s.arrival < earliest - timeTolerance(earliest, model_)) {
+                report(where, "arrives at " + num(s.arrival) + ", before departure " +
+                                  num(departure) + " + distance / speed = " + num(earliest));
+            }
+            if (s.start < s.arrival - timeTolerance(s.arrival, model_)) {
+                report(where, "service starts at " + num(s.start) + ", before the arrival at " +
+                                  num(s.arrival));
+            }
+            if (s.start < c.readyTime - timeTolerance(c.readyTime, model_)) {
+                report(where, "service starts at " + num(s.start) +
+                                  ", before the window opens at " + num(c.readyTime));
+            }
+            if (s.start > c.dueTime + timeTolerance(c.dueTime, model_)) {
+                report(where, "service starts at " + num(s.start) +
+                                  ", after the window closes at " + num(c.dueTime));
+            }
+            if (std::fabs(s.waiting - (s.start - s.arrival)) > timeTolerance(s.start, model_)) {
+                report(where, "waiting " + num(s.waiting) + " differs from start - arrival = " +
+                                  num(s.start - s.arrival));
+            }
+            const double served = s.start + c.serviceTime;
+            if (s.departure < served - timeTolerance(served, model_)) {
+                report(where, "leaves at " + num(s.departure) + ", before its service of " +
+                                  std::to_string(c.serviceTime) + " ends at " + num(served));
+            }
+            if (s.ready != c.readyTime || s.due != c.dueTime) {
+                report(where, "window [" + num(s.ready) + ", " + num(s.due) +
+                                  "] differs from the instance's [" + num(c.readyTime) + ", " +
+                                  num(c.dueTime) + "]");
+            }
+            departure = s.departure;
+            onBoard -= c.demand;
+            previous = node;
+        }
+
+        const int legs = static_cast<int>(k + 1);
+        if (!sameCost(route.fuelCost, fuel, road ? legs * eps : 0.0)) {
+            report("", "fuel cost " + num(route.fuelCost) + " differs from its legs' " +
+                           num(fuel));
+        }
+        double cost = fuel;
+        if (road) {
+            const double wage = model_.driverCostPerSecond * (route.returnTime - route.departure);
+            if (!sameCost(route.driverCost, wage, eps)) {
+                report("", "driver cost " + num(route.driverCost) + " differs from " +
+                               num(model_.driverCostPerSecond) + " per second of duration = " +
+                               num(wage));
+            }
+            cost += wage;
+        }
+        if (std::fabs(route.cost - cost) > routeCostTolerance(route.cost, legs, model_)) {
+            report("", "cost " + num(route.cost) + " differs from its legs' fuel" +
+                           std::string(road ? " and the wage, " : ", ") + num(cost) +
+                           " (by " + num(route.cost - cost) + ")");
+        }
+        return cost;
+    }
+
+  private:
+    const CheckInput& input_;
+    const CostModel& model_;
+    int number_;
+    std::vector<std::string>& violations_;
+};
+
+// Each customer exactly once, all nodes in 1..n. Returns false when some node
+// is outside the instance, so that the routes cannot be followed.
+bool checkCoverage(int n, const std::vector<std::vector<int>>& routes,
+                   std::vector<std::string>& violations) {
+    std::map<int, std::vector<std::string>> seen;
+    bool valid = true;
+    for (std::size_t r = 0; r < routes.size(); ++r) {
+        for (std::size_t k = 0; k < routes[r].size(); ++k) {
+            const int node = routes[r][k];
+            const std::string where =
+                "route " + std::to_string(r + 1) + ", stop " + std::to_string(k + 1);
+            if (node < 1 || node > n) {
+                violations.push_back(where + ": node " + std::to_string(node) +
+                                     " is not a customer (1.." + std::to_string(n) + ")");
+                valid = false;
+                continue;
+            }
+            seen[node].push_back(where);
+        }
+    }
+    for (int node = 1; node <= n; ++node) {
+        const auto it = seen.find(node);
+        if (it == seen.end()) {
+            violations.push_back("customer " + std::to_string(node) + " is not visited");
+        } else if (it->second.size() > 1) {
+            std::string places;
+            for (const std::string& p : it->second)
+                places += (places.empty() ? "" : "; ") + p;
+            violations.push_back("customer " + std::to_string(node) + " is visited " +
+                                 std::to_string(it->second.size()) + " times (" + places + ")");
+        }
+    }
+    return valid;
+}
+
+}  // namespace
+
+CheckReport checkRoute(const CheckInput& input, const RouteReport& route, int number) {
+    CheckReport out;
+    RouteCheck check(input, number, out.violations);
+    out.recomputedObjective = check.run(route);
+    return out;
+}
+
+double routeCostTolerance(double cost, int legs, const CostModel& model) {
+    const double grid = model.fleet == Fleet::Road ? (3.0 * legs + 1.0) * model.epsilon : 0.0;
+    return 1e-6 * std::fabs(cost) + grid;
+}
+
+CheckReport checkSolution(const CheckInput& input, const SolutionReport& solution) {
+    CheckReport out;
+    auto& violations = out.violations;
+    const int n = input.customers;
+    const bool road = input.model.fleet == Fleet::Road;
+    const std::string expected = road ? "roadfleet" : "seafleet";
+    if (solution.program != expected) {
+        violations.push_back("the file comes from " + solution.program + ", the instance is a " +
+                             (road ? "road" : "maritime") + " instance (" + expected + ")");
+    }
+    if (solution.customers != n) {
+        violations.push_back("the file is for " + std::to_string(solution.customers) +
+                             " customers, the check for " + std::to_string(n));
+    }
+    if (solution.routes.empty()) {
+        // Nothing to follow: listing every customer as unvisited would say no more.
+        violations.push_back("the file holds no routes (status: " + solution.status + ")");
+        return out;
+    }
+    if (static_cast<int>(solution.routes.size()) != solution.vehicles) {
+        violations.push_back(std::to_string(solution.routes.size()) + " routes, but the run had " +
+                             std::to_string(solution.vehicles) + " vehicles");
+    }
+
+    std::vector<std::vector<int>> nodes;
+    for (const RouteReport& route : solution.routes) {
+        nodes.emplace_back();
+        for (const StopReport& s : route.customers)
+            nodes.back().push_back(s.node);
+    }
+    if (!checkCoverage(n, nodes, violations))
+        return out;
+
+    double total = 0.0;
+    double reported = 0.0;
+    double allowance = 0.0;
+    for (std::size_t r = 0; r < solution.routes.size(); ++r) {
+        const RouteReport& route = solution.routes[r];
+        RouteCheck check(input, static_cast<int>(r + 1), violations);
+        total += check.run(route);
+        reported += route.cost;
+        allowance += routeCostTolerance(0.0, static_cast<int>(route.customers.size()) + 1,
+                                        input.model);
+    }
+    out.recomputedObjective = total;
+    if (!solution.objective) {
+        violations.push_back("the objective is missing although the file holds routes");
+    } else {
+        const double objective = *solution.objective;
+        if (!sameCost(reported, objective, 0.0)) {
+            violations.push_back("the route costs add up to " + num(reported) +
+                                 ", not to the objective " + num(objective));
+        }
+        if (!sameCost(total, objective, allowance)) {
+            violations.push_back("the recomputed costs add up to " + num(total) +
+                                 ", the objective is " + num(objective));
+        }
+    }
+    return out;
+}
+
+CheckReport checkVrplib(const CheckInput& input, const VrplibSolution& solution,
+                        std::optional<int> vehicles) {
+    CheckReport out;
+    auto& violations = out.violations;
+    const CostModel& model = input.model;
+    const auto& customers = input.data.customers;
+    if (solution.routes.empty()) {
+        violations.push_back("the file holds no routes");
+        return out;
+    }
+    if (vehicles && static_cast<int>(solution.routes.size()) != *vehicles) {
+        violations.push_back(std::to_string(solution.routes.size()) + " routes, but " +
+                             std::to_string(*vehicles) + " vehicles were asked for");
+    }
+    if (!checkCoverage(input.customers, solution.routes, violations))
+        return out;
+    for (std::size_t r = 0; r < solution.routes.size(); ++r) {
+        const std::vector<int>& route = solution.routes[r];
+        const std::string name = "route " + std::to_string(r + 1);
+        if (route.empty())
+            violations.push_back(name + ": visits no customer");
+        int32_t load = 0;
+        double t = 0.0;
+        int previous = 0;
+        for (std::size_t k = 0; k < route.size(); ++k) {
+            const int node = route[k];
+            const Customer& c = customers[node - 1];
+            load += c.demand;
+            t += static_cast<double>(distanceBetween(customers, previous, node)) /
+                 model.upperSpeed;
+            t = std::max(t, c.readyTime);
+            if (t > c.dueTime + timeTolerance(c.dueTime, model)) {
+                violations.push_back(name + ", stop " + std::to_string(k + 1) + " (customer " +
+                                     std::to_string(node) + "): at the top speed service starts " +
+                                     num(t) + " at the earliest, after the window closes at " +
+                                     num(c.dueTime));
+            }
+            t += c.serviceTime;
+            previous = node;
+        }
+        if (static_cast<double>(load) - model.epsilon > input.data.vehicleCapacity) {
+            violations.push_back(name + ": carries " + std::to_string(load) +
+                                 ", more than the capacity " +
+                                 std::to_string(input.data.vehicleCapacity));
+        }
+    }
+    out.notes.push_back(
+        "costs not checked: a VRPLIB solution holds no speeds or times to price the routes by");
+    if (!vehicles)
+        out.notes.push_back("fleet size not checked: give --vehicles V to check it");
+    return out;
+}
+
+bool looksMaritime(const std::string& instanceText) {
+    return instanceText.substr(0, 4096).find('[') != std::string::npos;
+}
+
+}  // namespace fleet

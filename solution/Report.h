@@ -1,0 +1,110 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cost/CostModel.h"
+#include "instance/InstanceData.h"
+#include "labelling/Label.h"
+#include "master/RunResult.h"
+
+namespace fleet {
+
+// A run's answer as a planner reads it: every route with its timetable, its
+// legs and the parts of its cost. Nodes are numbered as in the instance file:
+// the depot 0, customers 1..n. Units are the instance's (metres, seconds and
+// metres per second on the road).
+
+// The road model buys fuel at 1.4 per litre of its fuel formula.
+inline constexpr double kRoadFuelPricePerLitre = 1.4;
+// kg of CO2 per litre of diesel: 74 100 kg CO2/TJ x 43.0 TJ/Gg x 0.84 kg/l.
+inline constexpr double kCo2KgPerTerajoule = 74100.0;
+inline constexpr double kDieselTerajoulePerGigagram = 43.0;
+inline constexpr double kDieselKgPerLitre = 0.84;
+inline constexpr double kCo2KgPerLitre =
+    kCo2KgPerTerajoule * kDieselTerajoulePerGigagram * kDieselKgPerLitre * 1e-6;
+
+struct StopReport {
+    int node = 0;
+    double arrival = 0.0;
+    double start = 0.0;  // of service
+    double departure = 0.0;
+    double waiting = 0.0;
+    double ready = 0.0;
+    double due = 0.0;
+    int32_t demand = 0;
+    int32_t serviceTime = 0;
+};
+
+struct LegReport {
+    int from = 0;
+    int to = 0;
+    int32_t distance = 0;
+    double speed = 0.0;
+    double travelTime = 0.0;
+    int32_t load = 0;  // road: on board while driving it
+    double fuelCost = 0.0;
+    double fuelLitres = 0.0;  // road only
+    double co2Kg = 0.0;       // road only
+};
+
+struct RouteReport {
+    std::string column;
+    double cost = 0.0;        // the column's objective coefficient
+    double fuelCost = 0.0;    // sum of the legs' fuel cost
+    double driverCost = 0.0;  // road: the wage for the duration
+    int64_t distance = 0;
+    double departure = 0.0;  // from the depot
+    double returnTime = 0.0;
+    int32_t load = 0;
+    std::string costSource;             // which schedule the cost code priced
+    std::vector<StopReport> customers;  // the depot is not among them
+    std::vector<LegReport> legs;        // customers + 1, the last one back to the depot
+
+    double duration() const { return returnTime - departure; }
+};
+
+struct SolutionReport {
+    std::string program;
+    Fleet fleet = Fleet::Road;
+    std::string instance;
+    int customers = 0;
+    int vehicles = 0;
+    double timeLimitSeconds = 0.0;
+    std::string status;  // "optimal", "time out", "infeasible" or the stop reason
+    std::optional<double> objective;
+    std::optional<double> dualBound;
+    std::optional<double> gapPercent;
+    double elapsedMs = 0.0;
+    int64_t nodes = 0;
+    int64_t columns = 0;
+    std::vector<RouteReport> routes;
+};
+
+// What a run was asked to do.
+struct RunRequest {
+    std::string program;
+    Fleet fleet = Fleet::Road;
+    std::string instance;
+    int customers = 0;
+    int vehicles = 0;
+    double timeLimitSeconds = 0.0;
+};
+
+// Status word of a run: "optimal" for a proven result, else the results
+// line's info text.
+std::string statusOf(const RunResult& result);
+
+// Fuel cost of a leg under the run's cost model, as the path cost prices it.
+double legFuelCost(const CostModel& model, int32_t distance, double speed, int32_t load);
+
+// The report of a run: each column of the best solution with the schedule its
+// cost was computed from. Writes a line to standard error for every route
+// whose replayed cost differs from its column's cost.
+SolutionReport buildReport(const RunRequest& request, const RunResult& result,
+                           const InstanceData& data, const CostModel& model,
+                           const BitMatrix& lowerSpeedArcs);
+
+}  // namespace fleet

@@ -1,0 +1,295 @@
+#include "solution/SolutionFiles.h"
+
+#include <charconv>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+namespace fleet {
+namespace {
+
+using json = nlohmann::ordered_json;
+
+json optionalNumber(const std::optional<double>& value) {
+    return value ? json(*value) : json(nullptr);
+}
+
+json stopsOf(const RouteReport& route) {
+    json stops = json::array();
+    stops.push_back({{"node", 0}, {"departure", route.departure}});
+    for (const StopReport& s : route.customers) {
+        stops.push_back({{"node", s.node},
+                         {"arrival", s.arrival},
+                         {"start", s.start},
+                         {"departure", s.departure},
+                         {"waiting", s.waiting},
+                         {"ready", s.ready},
+                         {"due", s.due},
+                         {"demand", s.demand},
+                         {"service_time", s.serviceTime}});
+    }
+    stops.push_back({{"node", 0}, {"arrival", route.returnTime}});
+    return stops;
+}
+
+json legsOf(const RouteReport& route, Fleet fleet) {
+    json legs = json::array();
+    for (const LegReport& l : route.legs) {
+        json leg = {{"from", l.from},
+                    {"to", l.to},
+                    {"distance", l.distance},
+                    {"speed", l.speed},
+                    {"travel_time", l.travelTime},
+                    {"load", l.load},
+                    {"fuel_cost", l.fuelCost}};
+        if (fleet == Fleet::Road) {
+            leg["fuel_l"] = l.fuelLitres;
+            leg["co2_kg"] = l.co2Kg;
+        }
+        legs.push_back(std::move(leg));
+    }
+    return legs;
+}
+
+json unitsOf(Fleet fleet) {
+    if (fleet == Fleet::Road) {
+        return {{"distance", "m"},
+                {"time", "s"},
+                {"speed", "m/s"},
+                {"load", "kg"},
+                {"fuel", "l"},
+                {"co2", "kg"}};
+    }
+    return {{"distance", "instance distance unit"},
+            {"time", "instance time unit"},
+            {"speed", "instance distance unit per time unit"},
+            {"load", "instance unit"}};
+}
+
+// Required members are read with at(), which throws with the member's name.
+double numberOr(const json& object, const char* key, double fallback) {
+    const auto it = object.find(key);
+    return it == object.end() || it->is_null() ? fallback : it->get<double>();
+}
+
+std::optional<double> optionalOf(const json& object, const char* key) {
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null())
+        return std::nullopt;
+    return it->get<double>();
+}
+
+RouteReport parseRoute(const json& r, Fleet fleet) {
+    RouteReport route;
+    route.column = r.value("column", std::string());
+    route.cost = r.at("cost").get<double>();
+    route.fuelCost = r.at("fuel_cost").get<double>();
+    if (fleet == Fleet::Road)
+        route.driverCost = r.at("driver_cost").get<double>();
+    route.distance = r.at("distance").get<int64_t>();
+    route.costSource = r.value("cost_schedule", std::string());
+    const json& stops = r.at("stops");
+    if (!stops.is_array() || stops.size() < 2)
+        throw std::runtime_error("a route needs the depot as its first and last stop");
+    const json& first = stops.front();
+    const json& last = stops.back();
+    if (first.at("node").get<int>() != 0 || last.at("node").get<int>() != 0)
+        throw std::runtime_error("a route must start and end at the depot (node 0)");
+    route.departure = first.at("departure").get<double>();
+    route.returnTime = last.at("arrival").get<double>();
+    for (std::size_t k = 1; k + 1 < stops.size(); ++k) {
+        const json& s = stops[k];
+        StopReport stop;
+        stop.node = s.at("node").get<int>();
+        stop.arrival = s.at("arrival").get<double>();
+        stop.start = s.at("start").get<double>();
+        stop.departure = s.at("departure").get<double>();
+        stop.waiting = s.at("waiting").get<double>();
+        stop.ready = s.at("ready").get<double>();
+        stop.due = s.at("due").get<double>();
+        stop.demand = s.value("demand", 0);
+        stop.serviceTime = s.value("service_time", 0);
+        route.customers.push_back(stop);
+    }
+    for (const json& l : r.at("legs")) {
+        LegReport leg;
+        leg.from = l.at("from").get<int>();
+        leg.to = l.at("to").get<int>();
+        leg.distance = l.at("distance").get<int32_t>();
+        leg.speed = l.at("speed").get<double>();
+        leg.travelTime = l.at("travel_time").get<double>();
+        leg.load = l.value("load", 0);
+        leg.fuelCost = l.at("fuel_cost").get<double>();
+        leg.fuelLitres = numberOr(l, "fuel_l", 0.0);
+        leg.co2Kg = numberOr(l, "co2_kg", 0.0);
+        route.legs.push_back(leg);
+    }
+    for (const StopReport& s : route.customers)
+        route.load += s.demand;
+    return route;
+}
+
+}  // namespace
+
+std::string exactNumber(double value) {
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+std::string solutionJson(const SolutionReport& report) {
+    json routes = json::array();
+    int vehicle = 0;
+    for (const RouteReport& route : report.routes) {
+        json r = {{"vehicle", ++vehicle},
+                  {"column", route.column},
+                  {"cost", route.cost},
+                  {"fuel_cost", route.fuelCost}};
+        if (report.fleet == Fleet::Road)
+            r["driver_cost"] = route.driverCost;
+        r["distance"] = route.distance;
+        r["duration"] = route.duration();
+        r["load"] = route.load;
+        r["cost_schedule"] = route.costSource;
+        r["stops"] = stopsOf(route);
+        r["legs"] = legsOf(route, report.fleet);
+        routes.push_back(std::move(r));
+    }
+    json document = {{"program", report.program},
+                     {"instance", report.instance},
+                     {"customers", report.customers},
+                     {"vehicles", report.vehicles},
+                     {"time_limit_s", report.timeLimitSeconds},
+                     {"status", report.status},
+                     {"objective", optionalNumber(report.objective)},
+                     {"dual_bound", optionalNumber(report.dualBound)},
+                     {"gap_pct", optionalNumber(report.gapPercent)},
+                     {"elapsed_ms", report.elapsedMs},
+                     {"nodes", report.nodes},
+                     {"columns", report.columns},
+                     {"units", unitsOf(report.fleet)}};
+    if (report.fleet == Fleet::Road) {
+        document["fuel"] = {
+            {"price_per_litre", kRoadFuelPricePerLitre},
+            {"co2_kg_per_litre", kCo2KgPerLitre},
+            {"co2_basis",
+             "IPCC 2006 default for gas/diesel oil: 74100 kg CO2/TJ, 43.0 TJ/Gg, 0.84 kg/l"}};
+    }
+    document["routes"] = std::move(routes);
+    // The members keep the order in which they were added above.
+    return document.dump(2) + "\n";
+}
+
+std::optional<SolutionReport> parseSolutionJson(const std::string& text, std::string& error) {
+    try {
+        const json document = json::parse(text);
+        SolutionReport report;
+        report.program = document.at("program").get<std::string>();
+        report.fleet = report.program == "seafleet" ? Fleet::Sea : Fleet::Road;
+        report.instance = document.value("instance", std::string());
+        report.customers = document.at("customers").get<int>();
+        report.vehicles = document.at("vehicles").get<int>();
+        report.timeLimitSeconds = numberOr(document, "time_limit_s", 0.0);
+        report.status = document.value("status", std::string());
+        report.objective = optionalOf(document, "objective");
+        report.dualBound = optionalOf(document, "dual_bound");
+        report.gapPercent = optionalOf(document, "gap_pct");
+        report.elapsedMs = numberOr(document, "elapsed_ms", 0.0);
+        report.nodes = document.value("nodes", int64_t{0});
+        report.columns = document.value("columns", int64_t{0});
+        int number = 0;
+        for (const json& r : document.at("routes")) {
+            ++number;
+            try {
+                report.routes.push_back(parseRoute(r, report.fleet));
+            } catch (const std::exception& e) {
+                throw std::runtime_error("route " + std::to_string(number) + ": " + e.what());
+            }
+        }
+        return report;
+    } catch (const std::exception& e) {
+        error = e.what();
+        return std::nullopt;
+    }
+}
+
+std::string solutionVrplib(const SolutionReport& report) {
+    if (report.routes.empty())
+        return "";
+    std::ostringstream out;
+    int number = 0;
+    for (const RouteReport& route : report.routes) {
+        out << "Route #" << ++number << ":";
+        for (const StopReport& stop : route.customers)
+            out << " " << stop.node;
+        out << "\n";
+    }
+    double total = 0.0;
+    for (const RouteReport& route : report.routes)
+        total += route.cost;
+    out << "Cost " << exactNumber(report.objective.value_or(total)) << "\n";
+    return out.str();
+}
+
+std::optional<VrplibSolution> parseSolutionVrplib(const std::string& text, std::string& error) {
+    VrplibSolution solution;
+    std::istringstream in(text);
+    std::string line;
+    int lineNumber = 0;
+    while (std::getline(in, line)) {
+        ++lineNumber;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::istringstream fields(line);
+        std::string word;
+        if (!(fields >> word))
+            continue;
+        const std::string where = "line " + std::to_string(lineNumber) + ": ";
+        if (word == "Route" || word == "route") {
+            std::string label;
+            fields >> label;
+            if (label.empty() || label[0] != '#' || label.back() != ':') {
+                error = where + "expected \"Route #<k>: <customers>\"";
+                return std::nullopt;
+            }
+            std::vector<int> route;
+            std::string node;
+            while (fields >> node) {
+                int value = 0;
+                const auto parsed = std::from_chars(node.data(), node.data() + node.size(), value);
+                if (parsed.ec != std::errc() || parsed.ptr != node.data() + node.size()) {
+                    error = where + "\"" + node + "\" is not a customer number";
+                    return std::nullopt;
+                }
+                route.push_back(value);
+            }
+            solution.routes.push_back(std::move(route));
+        } else if (word == "Cost" || word == "cost") {
+            double value = 0.0;
+            if (!(fields >> value)) {
+                error = where + "\"Cost\" needs a number";
+                return std::nullopt;
+            }
+            solution.cost = value;
+        } else {
+            error = where + "expected \"Route #<k>: ...\" or \"Cost <value>\"";
+            return std::nullopt;
+        }
+    }
+    return solution;
+}
+
+bool writeTextFile(const std::string& path, const std::string& text) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (file)
+        file.write(text.data(), static_cast<std::streamsize>(text.size()));
+    if (!file) {
+        std::cerr << "Cannot write " << path << std::endl;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace fleet

@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "driver/Options.h"
+
+namespace fleet {
+namespace {
+
+RunOptions parse(std::vector<std::string> args) {
+    args.insert(args.begin(), "roadfleet");
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    return parseRunOptions(static_cast<int>(argv.size()), argv.data());
+}
+
+TEST(RunOptions, OptionsComeBeforeTheFourArguments) {
+    const RunOptions plain = parse({"i.txt", "10", "3", "60"});
+    EXPECT_EQ(plain.error, "");
+    EXPECT_EQ(plain.firstPositional, 1);
+    EXPECT_EQ(plain.progressSeconds, 5.0);
+    EXPECT_EQ(plain.solutionFile, "");
+
+    const RunOptions all = parse({"--solution", "a.json", "--sol=a.sol", "--timeline", "a.svg",
+                                  "--progress=0", "i.txt", "-3", "3", "60"});
+    EXPECT_EQ(all.error, "");
+    EXPECT_EQ(all.solutionFile, "a.json");
+    EXPECT_EQ(all.vrplibFile, "a.sol");
+    EXPECT_EQ(all.timelineFile, "a.svg");
+    EXPECT_EQ(all.progressSeconds, 0.0);
+    EXPECT_EQ(all.firstPositional, 7);  // "-3" after INSTANCE is a count, not an option
+
+    // "--" ends the options, so that an instance path may start with a dash.
+    const RunOptions dashed = parse({"--progress", "2.5", "--", "-i.txt", "1", "1", "1"});
+    EXPECT_EQ(dashed.error, "");
+    EXPECT_EQ(dashed.progressSeconds, 2.5);
+    EXPECT_EQ(dashed.firstPositional, 4);
+
+    EXPECT_TRUE(parse({"--help"}).help);
+    EXPECT_TRUE(parse({"-h", "i.txt"}).help);
+    EXPECT_TRUE(parse({"--version"}).version);
+}
+
+TEST(RunOptions, WrongOptionsAreNamed) {
+    const struct {
+        std::vector<std::string> args;
+        const char* error;
+    } cases[] = {
+        {{"--verbose", "i.txt", "1", "1", "1"}, "unknown option --verbose"},
+        {{"-s", "x", "i.txt", "1", "1", "1"}, "unknown option -s"},
+        {{"--solution"}, "--solution needs a file name"},
+        {{"--timeline=", "i.txt", "1", "1", "1"}, "--timeline needs a file name"},
+        {{"--progress", "soon", "i.txt", "1", "1", "1"},
+         "--progress needs a number of seconds (0 = off), not \"soon\""},
+        {{"--progress", "-1", "i.txt", "1", "1", "1"},
+         "--progress needs a number of seconds (0 = off), not \"-1\""},
+        {{"i.txt", "1", "1", "1", "--solution", "a.json"},
+         "options go before INSTANCE: --solution"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(parse(c.args).error, c.error) << c.args.front();
+}
+
+TEST(RunOptions, UsageNamesEveryArgumentAndOption) {
+    std::ostringstream out;
+    printUsage(out, "roadfleet");
+    const std::string text = out.str();
+    for (const char* word :
+         {"INSTANCE CUSTOMERS VEHICLES TIME_LIMIT", "--solution FILE", "--sol FILE",
+          "--timeline FILE", "--progress SECONDS", "--help", "--version"}) {
+        EXPECT_NE(text.find(word), std::string::npos) << word;
+    }
+}
+
+}  // namespace
+}  // namespace fleet

@@ -1,0 +1,99 @@
+// The options of both programs as a user meets them: help, version, mistakes
+// and the progress lines.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+
+#include "support/RunProgram.h"
+#include "tools/InstanceGenerator.h"
+
+namespace fleet {
+namespace {
+
+using testing::ProgramRun;
+using testing::runProgram;
+using testing::splitLines;
+using testing::TempDir;
+
+TEST(Options, HelpAndVersionNeedNoArguments) {
+    for (const char* program : {FLEET_ROADFLEET, FLEET_SEAFLEET}) {
+        TempDir dir;
+        const ProgramRun help = runProgram(program, {"--help"}, dir.path());
+        EXPECT_EQ(help.exitStatus, 0);
+        for (const char* word :
+             {"INSTANCE CUSTOMERS VEHICLES TIME_LIMIT", "--solution FILE", "--sol FILE",
+              "--timeline FILE", "--progress SECONDS", "--version"}) {
+            EXPECT_NE(help.out.find(word), std::string::npos) << word;
+        }
+        const ProgramRun version = runProgram(program, {"--version"}, dir.path());
+        EXPECT_EQ(version.exitStatus, 0);
+        const std::string name =
+            std::string(program).find("roadfleet") != std::string::npos ? "roadfleet" : "seafleet";
+        EXPECT_TRUE(std::regex_match(
+            version.out, std::regex(name + R"( \d+\.\d+\.\d+ \(SCIP \d+\.\d+\.\d+\)\n)")))
+            << version.out;
+        EXPECT_TRUE(dir.filesStartingWith("Branch-and-Price-").empty());
+    }
+    TempDir dir;
+    const ProgramRun help = runProgram(FLEET_CHECK, {"--help"}, dir.path());
+    EXPECT_EQ(help.exitStatus, 0);
+    EXPECT_NE(help.out.find("INSTANCE CUSTOMERS SOLUTION"), std::string::npos);
+    EXPECT_EQ(runProgram(FLEET_CHECK, {"--version"}, dir.path()).exitStatus, 0);
+}
+
+TEST(Options, MistakesGetTheUsageAndStatusTwo) {
+    const struct {
+        const char* program;
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {FLEET_ROADFLEET, {"--quiet", "i.txt", "5", "2", "10"}, "unknown option --quiet"},
+        {FLEET_SEAFLEET, {"--solution"}, "--solution needs a file name"},
+        {FLEET_ROADFLEET,
+         {"i.txt", "5", "2", "10", "--sol", "a.sol"},
+         "options go before INSTANCE: --sol"},
+        {FLEET_CHECK, {"--strict", "i.txt", "5", "s.json"}, "unknown option --strict"},
+        {FLEET_CHECK, {"i.txt", "5"}, "three arguments expected"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const ProgramRun run = runProgram(c.program, c.args, dir.path());
+        EXPECT_EQ(run.exitStatus, 2) << c.message;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("usage: "), std::string::npos) << run.err;
+        EXPECT_TRUE(dir.filesStartingWith("Branch-and-Price-").empty());
+        EXPECT_TRUE(dir.filesStartingWith("scip_details_").empty());
+    }
+}
+
+// A root whose pricing takes seconds: the lines come from inside it.
+TEST(Options, ProgressLinesDuringALongRoot) {
+    const std::string path = FLEET_SHARED_DATA "/prplib/UK20_01.txt";
+    if (!std::filesystem::exists(path))
+        GTEST_SKIP() << "no shared instance at " << path;
+    TempDir dir;
+    const ProgramRun run =
+        runProgram(FLEET_ROADFLEET, {"--progress", "0.5", path, "20", "3", "3"}, dir.path());
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    const std::regex line(
+        R"(progress \d+\.\d s: nodes \d+ done, \d+ open; columns \d+; LP (-|infeasible|-?\d+\.\d{4}); bound (-|-?\d+\.\d{4}); incumbent (-|-?\d+\.\d{4}); gap (-|\d+\.\d\d %))");
+    int lines = 0;
+    for (const std::string& text : splitLines(run.err)) {
+        if (text.rfind("progress ", 0) != 0)
+            continue;
+        EXPECT_TRUE(std::regex_match(text, line)) << text;
+        ++lines;
+    }
+    EXPECT_GE(lines, 2) << run.err;
+    EXPECT_EQ(run.out.find("progress "), std::string::npos) << "progress goes to standard error";
+
+    const ProgramRun quiet =
+        runProgram(FLEET_ROADFLEET, {"--progress", "0", path, "20", "3", "2"}, dir.path());
+    EXPECT_EQ(quiet.err.find("progress "), std::string::npos) << quiet.err;
+}
+
+}  // namespace
+}  // namespace fleet
