@@ -14,6 +14,7 @@ namespace {
 // Work of one table, in arc steps, and its largest demand resolution.
 constexpr double kWorkBudget = 1.2e7;
 constexpr int32_t kMaxLevels = 4096;
+constexpr double kMaxEntries = 1 << 22;
 constexpr int kMemories = 256;
 
 // The speed-dependent part of road fuel per metre, engine / v + aero x v^2, is
@@ -57,12 +58,31 @@ double CompletionBounds::leastSpeedFuelAndWage(const CostModel& model) {
 void CompletionBounds::build(const CostModel& model, const std::vector<Customer>& customers,
                              const BitMatrix& graph, const std::vector<double>& pi,
                              int32_t capacity, bool farkas) {
+    prepare(model, customers, graph, pi, capacity, farkas);
+    build();
+}
+
+void CompletionBounds::prepare(const CostModel& model, const std::vector<Customer>& customers,
+                               const BitMatrix& graph, const std::vector<double>& pi,
+                               int32_t capacity, bool farkas) {
     model_ = model;
+    customers_ = &customers;
+    graph_ = graph;
+    pi_ = pi;
     farkas_ = farkas;
     n_ = static_cast<int>(customers.size());
-    const int n = n_;
     capacity_ = std::max<int32_t>(capacity, 0);
-    assert(static_cast<int>(graph.size()) == n && static_cast<int>(pi.size()) == n);
+    built_ = false;
+    assert(static_cast<int>(graph.size()) == n_ && static_cast<int>(pi.size()) == n_);
+}
+
+void CompletionBounds::build() {
+    const CostModel& model = model_;
+    const std::vector<Customer>& customers = *customers_;
+    const BitMatrix& graph = graph_;
+    const std::vector<double>& pi = pi_;
+    const bool farkas = farkas_;
+    const int n = n_;
     const bool road = model.fleet == Fleet::Road;
     const double wage = road ? model.driverCostPerSecond : 0.0;
 
@@ -136,10 +156,17 @@ void CompletionBounds::build(const CostModel& model, const std::vector<Customer>
     const double work = static_cast<double>(std::max<std::size_t>(arcCount, 1)) * kMemories;
     const auto affordable =
         static_cast<int32_t>(std::clamp(kWorkBudget / work, 16.0, static_cast<double>(kMaxLevels)));
+    // Finer than an eighth of the lightest demand buys next to nothing, and
+    // the table must fit in memory.
+    const int32_t byMemory = std::max<int32_t>(
+        1, static_cast<int32_t>(kMaxEntries / (static_cast<double>(n) * kMemories)));
     scale_ = std::max<int32_t>(1, (capacity_ + affordable - 1) / affordable);
-    if (lightest != std::numeric_limits<int32_t>::max())
+    if (lightest != std::numeric_limits<int32_t>::max()) {
+        scale_ = std::max(scale_, lightest / 8);
         scale_ = std::min(scale_, lightest);
+    }
     scale_ = std::max<int32_t>(scale_, (capacity_ + kMaxLevels - 1) / kMaxLevels);
+    scale_ = std::max<int32_t>(scale_, (capacity_ + byMemory - 1) / byMemory);
     scale_ = std::max<int32_t>(scale_, 1);
     const int q = capacity_ / scale_;
     levels_ = q + 1;
@@ -236,6 +263,7 @@ void CompletionBounds::build(const CostModel& model, const std::vector<Customer>
     // Every arc fuel, speed change and wage of the road is cut down to a
     // multiple of epsilon on its own; a route has at most a few per customer.
     margin_ = road ? model.epsilon * (5.0 * (n + 2) + 10.0) : 0.0;
+    built_ = true;
 }
 
 CompletionBounds::Memory CompletionBounds::memoryOf(

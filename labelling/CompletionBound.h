@@ -34,10 +34,19 @@ class CompletionBounds {
 
     // `graph` is the search's arc matrix, or one that holds it (diagonal
     // ignored); `capacity` the vehicle capacity. In Farkas pricing only the
-    // duals count.
+    // duals count. `customers` must outlive the bounds.
     void build(const CostModel& model, const std::vector<Customer>& customers,
                const BitMatrix& graph, const std::vector<double>& pi, int32_t capacity,
                bool farkas);
+
+    // The same in two steps: `prepare` keeps what the table needs (it copies
+    // the graph and the duals), `build` makes it. A search that stays small
+    // never pays for a table.
+    void prepare(const CostModel& model, const std::vector<Customer>& customers,
+                 const BitMatrix& graph, const std::vector<double>& pi, int32_t capacity,
+                 bool farkas);
+    void build();
+    bool built() const { return built_; }
 
     // The least reduced cost of any elementary route that extends `label`:
     // what its path surely costs already, plus the cheapest completion within
@@ -73,6 +82,10 @@ class CompletionBounds {
     }
 
     CostModel model_;
+    const std::vector<Customer>* customers_ = nullptr;
+    BitMatrix graph_;
+    std::vector<double> pi_;
+    bool built_ = false;
     bool farkas_ = false;
     int n_ = 0;
     int32_t capacity_ = 0;

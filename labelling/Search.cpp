@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <limits>
 #include <utility>
 
 #include "cost/FuelCost.h"
@@ -19,6 +21,14 @@ namespace {
 
 // Labels handed out between two readings of the clock.
 constexpr int32_t kClockCadence = 100000;
+
+// A table of completion bounds costs about as much as this many labels.
+constexpr int32_t kLabelsBeforeBounds = 2000;
+
+int32_t heuristicLabelBudget() {
+    const char* value = std::getenv("FLEET_HEURISTIC_BUDGET");
+    return value != nullptr ? std::atoi(value) : 20000;
+}
 
 bool validId(int32_t id, int n) { return id >= 0 && id < n; }
 
@@ -94,6 +104,79 @@ bool scoreBefore(const ScoredArc& x, const ScoredArc& y) {
 }
 
 void appendWord(WordRow& row, int id) { row[id / 64] |= uint64_t{1} << (id % 64); }
+
+// Labels waiting to be expanded: first in, first out as the prescribed search
+// takes them, or the least completion bound first (the bounded search), ties
+// in creation order. Least bound first reaches the best routes early, and once
+// the least bound cannot beat the list, nothing left can.
+class WaitingLabels {
+  public:
+    explicit WaitingLabels(bool byBound) : byBound_(byBound) {}
+
+    bool empty() const { return byBound_ ? heap_.empty() : fifo_.empty(); }
+
+    void push(Label&& label) {
+        if (!byBound_) {
+            fifo_.push_back(std::move(label));
+            return;
+        }
+        std::size_t slot;
+        if (free_.empty()) {
+            slot = slots_.size();
+            slots_.push_back(std::move(label));
+        } else {
+            slot = free_.back();
+            free_.pop_back();
+            slots_[slot] = std::move(label);
+        }
+        heap_.push_back({slots_[slot].routeBound, slots_[slot].labelId, slot});
+        std::push_heap(heap_.begin(), heap_.end(), later);
+    }
+
+    const Label& next() const { return byBound_ ? slots_[heap_.front().slot] : fifo_.front(); }
+
+    Label take() {
+        if (!byBound_) {
+            Label label = std::move(fifo_.front());
+            fifo_.pop_front();
+            return label;
+        }
+        std::pop_heap(heap_.begin(), heap_.end(), later);
+        const std::size_t slot = heap_.back().slot;
+        heap_.pop_back();
+        free_.push_back(slot);
+        return std::move(slots_[slot]);
+    }
+
+    void drop() { (void)take(); }
+
+    template <class Predicate>
+    bool any(Predicate alive) const {
+        if (!byBound_)
+            return std::any_of(fifo_.begin(), fifo_.end(), alive);
+        return std::any_of(heap_.begin(), heap_.end(),
+                           [&](const Entry& e) { return alive(slots_[e.slot]); });
+    }
+
+  private:
+    struct Entry {
+        double bound;
+        int32_t labelId;
+        std::size_t slot;
+    };
+    // Heap order: the entry that should come out last is "greater".
+    static bool later(const Entry& a, const Entry& b) {
+        if (a.bound != b.bound)
+            return a.bound > b.bound;
+        return a.labelId > b.labelId;
+    }
+
+    bool byBound_;
+    LabelQueue fifo_;
+    std::vector<Label> slots_;
+    std::vector<std::size_t> free_;
+    std::vector<Entry> heap_;
+};
 
 // Makes `child` what constructing a label for `customer` and copying load,
 // anchor, path and customer sets from `parent` gives, reusing its buffers.
@@ -191,7 +274,7 @@ bool generateRoutes(const SearchInput& input, const std::vector<double>& pi, dou
                     LabelPools& labelsAtCustomer, BitMatrix& graph,
                     const ArcDecisions& arcDecisions, bool farkas, RouteList& routeList,
                     bool isRoot, bool heuristic, SearchStatistics* statisticsOut,
-                    const CompletionBounds* givenBounds) {
+                    CompletionBounds* givenBounds) {
     SearchStatistics statistics;
     const int n = input.numCustomers;
     const int words = input.wordsPerRow;
@@ -227,7 +310,7 @@ bool generateRoutes(const SearchInput& input, const std::vector<double>& pi, dou
     }
     int32_t nextLabelId = 1;
     state.aliveFlags.assign(1, 0);
-    LabelQueue labelQueue;
+    WaitingLabels labelQueue(input.method == SearchMethod::Bounded);
     state.hasForcedArcs = false;
     state.forcedStartFlags.assign(n, false);
 
@@ -257,8 +340,10 @@ bool generateRoutes(const SearchInput& input, const std::vector<double>& pi, dou
     const bool bounded = input.method == SearchMethod::Bounded;
     CompletionBounds ownBounds;
     if (bounded && givenBounds == nullptr)
-        ownBounds.build(model, input.customers, graph, pi, input.vehicleCapacity, farkas);
-    const CompletionBounds& bounds = givenBounds != nullptr ? *givenBounds : ownBounds;
+        ownBounds.prepare(model, input.customers, graph, pi, input.vehicleCapacity, farkas);
+    CompletionBounds& bounds = givenBounds != nullptr ? *givenBounds : ownBounds;
+    // Labels made before the table exists carry no bound and are never pruned.
+    constexpr double kNoBound = -std::numeric_limits<double>::infinity();
     state.exactRoadLoad = bounded && model.fleet == Fleet::Road && !farkas;
     state.capacity = input.vehicleCapacity;
     state.loadCostPerUnitDistance = roadFuel::kFuelPrice * roadFuel::kLoad;
@@ -272,6 +357,10 @@ bool generateRoutes(const SearchInput& input, const std::vector<double>& pi, dou
     auto boundedOut = [&](Label& label) {
         if (!bounded)
             return false;
+        if (!bounds.built()) {
+            label.routeBound = kNoBound;
+            return false;
+        }
         label.routeBound = bounds.routeBound(label);
         if (label.routeBound < threshold())
             return false;
@@ -306,7 +395,7 @@ bool generateRoutes(const SearchInput& input, const std::vector<double>& pi, dou
         if (boundedOut(label))
             continue;
         ++statistics.labelsQueued;
-        labelQueue.push_back(label);
+        labelQueue.push(Label(label));
         markAlive(label.labelId);
         if (pooledAndListed(label.lastCustomer)) {
             collectRoute(label, state);
@@ -316,6 +405,7 @@ bool generateRoutes(const SearchInput& input, const std::vector<double>& pi, dou
 
     bool stopped = false;
     int32_t nextClockCheck = kClockCadence;
+    const int32_t heuristicBudget = heuristicLabelBudget();
     auto finish = [&](bool complete) {
         statistics.labelsCreated = nextLabelId - 1;
         if (statisticsOut != nullptr)
@@ -327,19 +417,18 @@ bool generateRoutes(const SearchInput& input, const std::vector<double>& pi, dou
     Label child;
     const double eps = model.epsilon;
     while (!labelQueue.empty()) {
-        const int32_t frontId = labelQueue.front().labelId;
+        const int32_t frontId = labelQueue.next().labelId;
         if (static_cast<std::size_t>(frontId) >= state.aliveFlags.size() ||
             state.aliveFlags[frontId] == 0) {
-            labelQueue.pop_front();
+            labelQueue.drop();
             continue;
         }
-        const Label parent = std::move(labelQueue.front());
-        labelQueue.pop_front();
-        // The list may have filled with better routes since it was queued.
-        if (bounded && !(parent.routeBound < threshold())) {
-            ++statistics.prunedByBound;
-            continue;
-        }
+        // The least bound waiting cannot beat the list: neither can the rest.
+        if (bounded && !(labelQueue.next().routeBound < threshold()))
+            break;
+        const Label parent = labelQueue.take();
+        if (bounded && !bounds.built() && nextLabelId > kLabelsBeforeBounds)
+            bounds.build();
         ++statistics.labelsExpanded;
         const int at = parent.lastCustomer;
         for (const int32_t u : runSuccessors[at]) {
@@ -370,7 +459,14 @@ bool generateRoutes(const SearchInput& input, const std::vector<double>& pi, dou
                 collectRoute(child, state);
                 addToPool(child, labelsAtCustomer[u], state);
             }
-            labelQueue.push_back(std::move(child));
+            labelQueue.push(std::move(child));
+        }
+        // A heuristic search of the bounded method only has to hand the pricer
+        // good columns, not to prove that none is left: it stops once its list
+        // is full and it has done its share of work.
+        if (bounded && heuristic && nextLabelId > heuristicBudget &&
+            static_cast<int>(routeList.size()) >= state.maxRoutesPerCall) {
+            break;
         }
         // The clock is read once the label count has passed the next multiple
         // of the cadence: one expansion may hand out many numbers, and a check
@@ -387,13 +483,11 @@ bool generateRoutes(const SearchInput& input, const std::vector<double>& pi, dou
         return finish(true);
     // Stopped by the clock: the search is only incomplete if a label that
     // could still be extended is left.
-    for (const Label& waiting : labelQueue) {
-        if (static_cast<std::size_t>(waiting.labelId) < state.aliveFlags.size() &&
-            state.aliveFlags[waiting.labelId] != 0) {
-            return finish(false);
-        }
-    }
-    return finish(true);
+    const bool aliveLeft = labelQueue.any([&](const Label& waiting) {
+        return static_cast<std::size_t>(waiting.labelId) < state.aliveFlags.size() &&
+               state.aliveFlags[waiting.labelId] != 0;
+    });
+    return finish(!aliveLeft);
 }
 
 }  // namespace fleet

@@ -32,12 +32,13 @@ struct SearchStatistics {
 // The labelling search on `graph` (n x n) with the node's arc decisions.
 // Appends at most maxRoutesPerCall routes of reduced cost below -epsilon to
 // routeList, best first. Returns false when the deadline stopped it before the
-// queue was empty. The bounded search takes `bounds` built for these duals on
-// this graph or one that holds it, or builds its own.
+// queue was empty. The bounded search takes `bounds` prepared (or built) for
+// these duals on this graph or one that holds it, and builds them once it has
+// made enough labels to pay for them; without them it prepares its own.
 bool generateRoutes(const SearchInput& input, const std::vector<double>& pi, double fleetDual,
                     LabelPools& labelsAtCustomer, BitMatrix& graph,
                     const ArcDecisions& arcDecisions, bool farkas, RouteList& routeList,
                     bool isRoot, bool heuristic, SearchStatistics* statistics = nullptr,
-                    const CompletionBounds* bounds = nullptr);
+                    CompletionBounds* bounds = nullptr);
 
 }  // namespace fleet

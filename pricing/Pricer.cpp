@@ -127,11 +127,10 @@ SCIP_RETCODE Pricer::priceRoutes(SCIP* scip, bool farkas, bool& exactSearchCut) 
                                              epsilon, search.model.fleet);
     const bool bounded = search.method == SearchMethod::Bounded;
     if (bounded) {
-        bounds.build(search.model, search.customers, exactGraph, pi, search.vehicleCapacity,
-                     farkas);
-        trace.phase("bounds");
+        bounds.prepare(search.model, search.customers, exactGraph, pi, search.vehicleCapacity,
+                       farkas);
     }
-    const CompletionBounds* given = bounded ? &bounds : nullptr;
+    CompletionBounds* given = bounded ? &bounds : nullptr;
     {
         BitMatrix graph =
             buildHeuristicPricingGraph(search.feasibleArcs, pi, fleetDual, n, decisions, epsilon,

@@ -71,12 +71,13 @@ TEST(Options, MistakesGetTheUsageAndStatusTwo) {
 
 // A root whose pricing takes seconds: the lines come from inside it.
 TEST(Options, ProgressLinesDuringALongRoot) {
-    const std::string path = FLEET_SHARED_DATA "/prplib/UK20_01.txt";
+    // Large enough to run into its 3 s limit.
+    const std::string path = FLEET_SHARED_DATA "/prplib/UK50_01.txt";
     if (!std::filesystem::exists(path))
         GTEST_SKIP() << "no shared instance at " << path;
     TempDir dir;
     const ProgramRun run =
-        runProgram(FLEET_ROADFLEET, {"--progress", "0.5", path, "20", "3", "3"}, dir.path());
+        runProgram(FLEET_ROADFLEET, {"--progress", "0.5", path, "50", "7", "3"}, dir.path());
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     const std::regex line(
         R"(progress \d+\.\d s: nodes \d+ done, \d+ open; columns \d+; LP (-|infeasible|-?\d+\.\d{4}); bound (-|-?\d+\.\d{4}); incumbent (-|-?\d+\.\d{4}); gap (-|\d+\.\d\d %))");
@@ -91,7 +92,7 @@ TEST(Options, ProgressLinesDuringALongRoot) {
     EXPECT_EQ(run.out.find("progress "), std::string::npos) << "progress goes to standard error";
 
     const ProgramRun quiet =
-        runProgram(FLEET_ROADFLEET, {"--progress", "0", path, "20", "3", "2"}, dir.path());
+        runProgram(FLEET_ROADFLEET, {"--progress", "0", path, "50", "7", "2"}, dir.path());
     EXPECT_EQ(quiet.err.find("progress "), std::string::npos) << quiet.err;
 }
 

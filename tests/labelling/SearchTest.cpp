@@ -21,9 +21,14 @@ InstanceData roadInstance(int customers, uint32_t seed = 7) {
 }
 
 struct Search {
-    explicit Search(const InstanceData& data, double timeLimit = 1e9)
+    // The search as first built unless asked otherwise: these tests pin its
+    // order of labels and its clock.
+    explicit Search(const InstanceData& data, double timeLimit = 1e9,
+                    SearchMethod method = SearchMethod::Prescribed)
         : input(searchInputFor(data, Fleet::Road, {clockMilliseconds(), timeLimit})),
-          n(static_cast<int>(data.customers.size())) {}
+          n(static_cast<int>(data.customers.size())) {
+        input.method = method;
+    }
 
     bool run(const std::vector<double>& pi, double fleetDual, bool farkas = false) {
         graph = buildPricingGraph(input.feasibleArcs, pi, fleetDual, n, decisions,
@@ -207,16 +212,19 @@ TEST(GenerateRoutes, PassedTimeLimitStopsWhenExpansionsStepOverTheMultiple) {
     o.horizon = 2000000;
     o.minWidth = 1900000;
     o.maxWidth = 2000000;
-    Search s(readGenerated(generateInstance(o), Fleet::Road), -1.0);
-    const std::vector<double> pi(18, -300.0);
-    BitMatrix all(18, std::vector<bool>(18, true));
-    LabelPools pools(18);
-    SearchStatistics stats;
-    EXPECT_FALSE(
-        generateRoutes(s.input, pi, 0.0, pools, all, {}, false, s.routes, false, false, &stats));
-    EXPECT_GE(stats.labelsCreated, 99999);
-    EXPECT_LT(stats.labelsCreated, 99999 + 18);
-    EXPECT_FALSE(s.routes.empty());
+    const InstanceData data = readGenerated(generateInstance(o), Fleet::Road);
+    for (SearchMethod method : {SearchMethod::Prescribed, SearchMethod::Bounded}) {
+        Search s(data, -1.0, method);
+        const std::vector<double> pi(18, -300.0);
+        BitMatrix all(18, std::vector<bool>(18, true));
+        LabelPools pools(18);
+        SearchStatistics stats;
+        EXPECT_FALSE(generateRoutes(s.input, pi, 0.0, pools, all, {}, false, s.routes, false, false,
+                                    &stats));
+        EXPECT_GE(stats.labelsCreated, 99999);
+        EXPECT_LT(stats.labelsCreated, 99999 + 18);
+        EXPECT_FALSE(s.routes.empty());
+    }
 }
 
 }  // namespace
