@@ -180,6 +180,46 @@ TEST_F(Spine, TooFewArgumentsPrintUsage) {
     }
 }
 
+// A customer that not even the top speed reaches by its due time, directly or
+// through another customer, leaves no way to cover it.
+TEST_F(Spine, CustomerOutOfReachMakesTheRunInfeasible) {
+    struct Case {
+        const char* program;
+        bool road;
+    } cases[] = {{FLEET_ROADFLEET, true}, {FLEET_SEAFLEET, false}};
+    for (const auto& c : cases) {
+        GeneratorOptions options = c.road ? GeneratorOptions{} : maritimeOptions(11, 5);
+        options.seed = 11;
+        options.customers = 5;
+        GeneratedInstance instance = generateInstance(options);
+        const double top = c.road ? 25.0 : static_cast<double>(instance.speedLimit);
+        std::string solvable = c.road ? roadFormat(instance) : maritimeFormat(instance);
+        // Half the time the top speed needs: out of reach whichever way.
+        instance.readyTime[1] = 0;
+        instance.dueTime[1] = static_cast<int32_t>(instance.distances[0][1] / top / 2.0);
+        const std::string unreachable = c.road ? roadFormat(instance) : maritimeFormat(instance);
+
+        std::vector<std::string> info;
+        for (const std::string& text : {solvable, unreachable}) {
+            TempDir work;
+            work.write("instance.txt", text);
+            const ProgramRun run =
+                runProgram(c.program, {"instance.txt", "5", "2", "20"}, work.path());
+            EXPECT_EQ(run.exitStatus, 0) << run.out << run.err;
+            const auto lines =
+                splitLines(testing::readFile(work.file(onlyFile(work, "Branch-and-Price-"))));
+            ASSERT_EQ(lines.size(), 2u);
+            const auto fields = splitTabs(lines[1]);
+            ASSERT_EQ(fields.size(), 7u) << lines[1];
+            info.push_back(fields[6]);
+            if (text == unreachable && c.road) {
+                EXPECT_EQ(fields[4], "infeas");
+            }
+        }
+        EXPECT_EQ(info, (std::vector<std::string>{"", "infeasible"})) << c.program;
+    }
+}
+
 TEST(SpineOnBenchmarkData, RoadfleetRunsUK10_01) {
     const std::string instance = std::string(FLEET_SHARED_DATA) + "/prplib/UK10_01.txt";
     if (!std::filesystem::exists(instance))
