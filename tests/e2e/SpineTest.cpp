@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/RunProgram.h"
@@ -217,6 +219,35 @@ TEST_F(Spine, CustomerOutOfReachMakesTheRunInfeasible) {
             }
         }
         EXPECT_EQ(info, (std::vector<std::string>{"", "infeasible"})) << c.program;
+    }
+}
+
+// The wait for Enter after a missing instance is for a console window; a batch
+// job whose input is an idle pipe must not hang on it.
+TEST_F(Spine, MissingInstanceWaitsForEnterOnlyAtATerminal) {
+    const std::string message = "Unable to open instance, please check path.";
+    {
+        testing::RunOptions options;
+        options.input = testing::RunOptions::Input::IdlePipe;
+        testing::StartedProgram program(FLEET_SEAFLEET, {"missing.txt", "5", "2", "10"}, dir.path(),
+                                        options);
+        const ProgramRun run = program.finish(std::chrono::seconds(60));
+        EXPECT_FALSE(run.timedOut) << "waited on a pipe";
+        EXPECT_EQ(run.exitStatus, 1);
+        EXPECT_NE(run.out.find(message), std::string::npos) << run.out;
+    }
+    {
+        testing::RunOptions options;
+        options.input = testing::RunOptions::Input::Terminal;
+        testing::StartedProgram program(FLEET_ROADFLEET, {"missing.txt", "5", "2", "10"},
+                                        dir.path(), options);
+        ASSERT_TRUE(program.waitForOutput(message, std::chrono::seconds(60)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_TRUE(program.running()) << "did not wait at the terminal";
+        program.type("\n");
+        const ProgramRun run = program.finish(std::chrono::seconds(60));
+        EXPECT_FALSE(run.timedOut);
+        EXPECT_EQ(run.exitStatus, 1);
     }
 }
 
