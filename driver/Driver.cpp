@@ -1,39 +1,15 @@
 #include "driver/Driver.h"
 
-#include <cmath>
-#include <cstdlib>
-#include <ctime>
 #include <fstream>
 #include <iostream>
-#include <limits>
 #include <new>
 #include <string>
 
+#include "driver/Arguments.h"
 #include "driver/Results.h"
 #include "master/MasterProblem.h"
 
 namespace fleet {
-
-int parseCount(const char* argument) {
-    const double value = std::atof(argument);
-    if (std::isnan(value))
-        return 0;
-    if (value >= static_cast<double>(std::numeric_limits<int>::max())) {
-        return std::numeric_limits<int>::max();
-    }
-    if (value <= static_cast<double>(std::numeric_limits<int>::min())) {
-        return std::numeric_limits<int>::min();
-    }
-    return static_cast<int>(value);
-}
-
-double parseTimeLimit(const char* argument) { return std::atof(argument); }
-
-int maxRoutesFor(int n) {
-    const int half = static_cast<int>(n * 0.5);
-    return half == 0 ? 1 : half;
-}
-
 namespace {
 
 void printBanner(int n, int v) {
@@ -61,15 +37,8 @@ int runDriver(int argc, char** argv, const ProgramVariant& variant) {
     const std::string instancePath = argv[1];
     MasterSettings settings;
     settings.pricerName = variant.pricerName;
-    settings.n = parseCount(argv[2]);
-    settings.v = parseCount(argv[3]);
-    settings.timeLimit = parseTimeLimit(argv[4]);
-    settings.maxRoutesPerCall = maxRoutesFor(settings.n);
-    settings.reductionShare = 0.6;
-    if (settings.n < 0) {
-        std::cerr << "The number of customers must not be negative (got " << argv[2] << ")\n";
+    if (!readRunArguments(argv + 1, settings))
         return 2;
-    }
 
     const std::string date = localTimeStamp("%Y-%m-%d");
     const std::string resultsFile = resultsFileName(variant, date);

@@ -2,9 +2,11 @@
 
 #include <climits>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
-#include "driver/Driver.h"
+#include "driver/Arguments.h"
 #include "driver/Results.h"
 #include "support/RunProgram.h"
 
@@ -14,20 +16,79 @@ namespace {
 TEST(Arguments, CountsConvertLikeAtofThenTruncate) {
     struct Case {
         const char* text;
-        int expected;
+        std::optional<int> expected;  // empty: refused
     } cases[] = {
-        {"25", 25},        {"25.9", 25},       {"word", 0}, {"  7", 7}, {"-3.9", -3},
-        {"6e2", 600},      {"12abc", 12},      {"", 0},     {"+4", 4},  {"0.99", 0},
-        {"1e20", INT_MAX}, {"-1e20", INT_MIN}, {"nan", 0},
+        {"25", 25},
+        {"25.9", 25},
+        {"word", 0},
+        {"  7", 7},
+        {"6e2", 600},
+        {"12abc", 12},
+        {"", 0},
+        {"+4", 4},
+        {"0.99", 0},
+        {"-0.5", 0},
+        {"nan", 0},
+        {"-3.9", std::nullopt},
+        {"-1e20", std::nullopt},
+        {"-inf", std::nullopt},
+        {"1e20", std::nullopt},
+        {"99999999999", std::nullopt},
+        {"inf", std::nullopt},
+        {"2147483647", INT_MAX},
+        {"2147483648", std::nullopt},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(parseCount(c.text), c.expected) << '"' << c.text << '"';
+        EXPECT_EQ(parseCount(c.text, INT_MAX), c.expected) << '"' << c.text << '"';
+    EXPECT_EQ(parseCount("100", 99), std::nullopt);
+    EXPECT_EQ(parseCount("99.9", 99), 99);
 }
 
-TEST(Arguments, TimeLimitStaysADouble) {
-    EXPECT_DOUBLE_EQ(parseTimeLimit("90.5"), 90.5);
-    EXPECT_DOUBLE_EQ(parseTimeLimit("6e2"), 600.0);
-    EXPECT_DOUBLE_EQ(parseTimeLimit("x"), 0.0);
+TEST(Arguments, TimeLimitIsAFiniteDoubleNotNegative) {
+    struct Case {
+        const char* text;
+        std::optional<double> expected;  // empty: refused
+    } cases[] = {
+        {"90.5", 90.5},
+        {"6e2", 600.0},
+        {"x", 0.0},
+        {"0", 0.0},
+        {"-0", 0.0},
+        {"1e-3", 0.001},
+        {"-1", std::nullopt},
+        {"-1e-9", std::nullopt},
+        {"inf", std::nullopt},
+        {"1e999", std::nullopt},
+        {"nan", std::nullopt},
+        {"-nan", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(parseTimeLimit(c.text), c.expected) << '"' << c.text << '"';
+}
+
+// The reader is asked for n + 1 nodes, so the customers stop one short of the
+// int range; the vehicles may use all of it.
+TEST(Arguments, RunArgumentsAtTheEdgesOfTheRange) {
+    struct Case {
+        std::vector<std::string> args;  // path, customers, vehicles, time limit
+        bool accepted;
+    } cases[] = {
+        {{"i", "2147483646", "2147483647", "0"}, true},
+        {{"i", "2147483647", "1", "10"}, false},
+        {{"i", "5", "2147483648", "10"}, false},
+        {{"i", "5", "-1", "10"}, false},
+        {{"i", "5", "2", "-10"}, false},
+    };
+    for (auto& c : cases) {
+        std::vector<char*> argv;
+        for (auto& a : c.args)
+            argv.push_back(a.data());
+        MasterSettings settings;
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(readRunArguments(argv.data(), settings), c.accepted) << c.args[1];
+        const std::string message = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(message.empty(), c.accepted) << message;
+    }
 }
 
 TEST(Arguments, MaxRoutesPerCallIsHalfTheCustomersAtLeastOne) {

@@ -154,10 +154,19 @@ TEST_F(Spine, BadInputStopsWithAClearErrorAndNoResultsLine) {
          "Unreadable instance file short-sea.txt: list 6 (distance matrix), row 1: holds fewer "
          "than 2 values"},
         {FLEET_ROADFLEET, {"road.txt", "-3", "1", "10"}, 2, "", "must not be negative"},
+        {FLEET_ROADFLEET, {"road.txt", "5", "-1", "10"}, 2, "", "vehicles must not be negative"},
+        // Counts beyond the int range (or n + 1 beyond it) are refused, not clamped.
+        {FLEET_ROADFLEET, {"road.txt", "99999999999", "1", "10"}, 2, "", "is too large"},
+        {FLEET_SEAFLEET, {"sea.txt", "2147483647", "1", "10"}, 2, "", "is too large"},
+        {FLEET_ROADFLEET, {"road.txt", "5", "1e10", "10"}, 2, "", "vehicles is too large"},
+        {FLEET_ROADFLEET, {"road.txt", "5", "2", "-1"}, 2, "", "time limit"},
+        {FLEET_ROADFLEET, {"road.txt", "5", "2", "inf"}, 2, "", "time limit"},
+        {FLEET_SEAFLEET, {"sea.txt", "5", "2", "nan"}, 2, "", "time limit"},
+        {FLEET_SEAFLEET, {"sea.txt", "5", "2", "1e999"}, 2, "", "time limit"},
     };
     for (const auto& c : cases) {
         TempDir work;
-        for (const char* name : {"road.txt", "short.txt", "short-sea.txt"}) {
+        for (const char* name : {"road.txt", "sea.txt", "short.txt", "short-sea.txt"}) {
             work.write(name, testing::readFile(dir.file(name)));
         }
         const ProgramRun run = runProgram(c.program, c.args, work.path());
@@ -165,6 +174,10 @@ TEST_F(Spine, BadInputStopsWithAClearErrorAndNoResultsLine) {
         EXPECT_NE(run.out.find(c.out), std::string::npos) << run.out;
         EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
         EXPECT_EQ(run.out.find("Start Branch-and-Price"), std::string::npos);
+        if (c.status == 2) {
+            EXPECT_EQ(run.out, "") << "a command-line error comes before everything else";
+            EXPECT_TRUE(work.filesStartingWith("Branch-and-Price-").empty());
+        }
         EXPECT_TRUE(work.filesStartingWith("scip_details_").empty());
         for (const auto& name : work.filesStartingWith("Branch-and-Price-")) {
             EXPECT_EQ(splitLines(testing::readFile(work.file(name))).size(), 1u)
