@@ -27,10 +27,32 @@ std::string resultsHeaderLine(const std::vector<std::string>& headerEntries) {
     return line + "\n";
 }
 
+std::string escapedInstancePath(const std::string& path) {
+    std::string out;
+    out.reserve(path.size());
+    for (char ch : path) {
+        switch (ch) {
+            case '\t':
+                out += "\\t";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            default:
+                out += ch;
+        }
+    }
+    return out;
+}
+
 std::string resultsLine(const ProgramVariant& variant, int n, int v, const std::string& path,
                         const RunResult& result) {
     std::ostringstream line;
-    line << n << "\t" << v << "\t" << path << "\t" << result.elapsedTime << "\t";
+    line << n << "\t" << v << "\t" << escapedInstancePath(path) << "\t" << result.elapsedTime
+         << "\t";
     if (result.infeasible && variant.roadReporting) {
         line << "infeas";
     } else {

@@ -163,6 +163,25 @@ TEST(Results, LinesForEveryKindOfOutcome) {
         EXPECT_EQ(resultsLine(c.variant, 10, 3, "inst.txt", c.result), c.line);
 }
 
+TEST(Results, InstancePathKeepsItsColumnWithTabsAndLineBreaksEscaped) {
+    struct Case {
+        const char* path;
+        const char* written;
+    } cases[] = {
+        {"a\tb", "a\\tb"},
+        {"x\r\ny.txt", "x\\r\\ny.txt"},
+        {"\t\t", "\\t\\t"},
+        {"dir/plain name.txt", "dir/plain name.txt"},
+        {"back\\slash", "back\\slash"},
+        {"caf\xc3\xa9.txt", "caf\xc3\xa9.txt"},
+    };
+    RunResult r;
+    for (const auto& c : cases) {
+        EXPECT_EQ(resultsLine(roadfleetVariant(), 1, 1, c.path, r),
+                  std::string("1\t1\t") + c.written + "\t0\t0\t0.0\t\n");
+    }
+}
+
 TEST(Results, WritersAppendAndNeverTouchExistingContent) {
     testing::TempDir dir;
     const std::string file = dir.file("results.txt").string();
@@ -171,7 +190,7 @@ TEST(Results, WritersAppendAndNeverTouchExistingContent) {
     RunResult r;
     writeResultsLine(file, roadfleetVariant(), 1, 1, "a\tb", r);
     EXPECT_EQ(testing::readFile(file),
-              "earlier line\nCustomers\tVehicles\tInstance\th\n1\t1\ta\tb\t0\t0\t0.0\t\n");
+              "earlier line\nCustomers\tVehicles\tInstance\th\n1\t1\ta\\tb\t0\t0\t0.0\t\n");
 }
 
 TEST(Results, UnwritableFileEndsTheProcessWithStatusOne) {

@@ -195,6 +195,27 @@ TEST_F(Spine, TooFewArgumentsPrintUsage) {
     }
 }
 
+// A path with tabs and line breaks stays one field of one line.
+TEST_F(Spine, InstancePathWithTabsAndLineBreaksIsWrittenEscaped) {
+    const std::string name = "odd\tname\r\n.txt";
+    struct Case {
+        const char* program;
+        const char* source;
+        const char* prefix;
+    } cases[] = {
+        {FLEET_ROADFLEET, "road.txt", "Branch-and-Price-PRP-"},
+        {FLEET_SEAFLEET, "sea.txt", "Branch-and-Price-Maritime-"},
+    };
+    for (const auto& c : cases) {
+        dir.write(name, testing::readFile(dir.file(c.source)));
+        const ProgramRun run = runProgram(c.program, {name, "5", "2", "20"}, dir.path());
+        EXPECT_EQ(run.exitStatus, 0) << run.out << run.err;
+        const auto lines = splitLines(testing::readFile(dir.file(onlyFile(dir, c.prefix))));
+        ASSERT_EQ(lines.size(), 2u);
+        expectWellFormedLine(lines[1], "5", "2", "odd\\tname\\r\\n.txt");
+    }
+}
+
 // A customer that not even the top speed reaches by its due time, directly or
 // through another customer, leaves no way to cover it.
 TEST_F(Spine, CustomerOutOfReachMakesTheRunInfeasible) {
