@@ -1,6 +1,5 @@
 #include "driver/Driver.h"
 
-#include <fstream>
 #include <iostream>
 #include <new>
 #include <string>
@@ -41,28 +40,27 @@ int runDriver(int argc, char** argv, const ProgramVariant& variant) {
         return 2;
 
     const std::string date = localTimeStamp("%Y-%m-%d");
-    const std::string resultsFile = resultsFileName(variant, date);
+    ResultsFile results(resultsFileName(variant, date), resultsLineRoom(instancePath));
 
     if (variant.roadReporting) {
         std::cout << instancePath << "  " << settings.n << "  " << std::endl;
     }
 
-    {
-        std::ifstream existing(resultsFile);
-        if (!existing) {
-            existing.close();
-            writeResultsHeader(resultsFile, {variant.resultsHeaderEntry});
-        }
-    }
+    // Checked before the instance is read, but a new file gets its header
+    // only once there is a run to record.
+    if (!results.open())
+        return 1;
 
     SCIP_RETCODE solved = SCIP_OKAY;
     RunResult result;
     try {
         const int nodes = variant.readerNodeCount(settings.n);
-        InstanceData data = prepareInstanceData(settings.n + 1);
+        InstanceData data;  // the reader sizes it from what the file holds
         if (!variant.readInstance(instancePath, nodes, data)) {
             return 1;
         }
+        if (results.isNew() && !writeResultsHeader(results, {variant.resultsHeaderEntry}))
+            return 1;
         printBanner(settings.n, settings.v);
         settings.model = variant.costModel(data);
         solved = solveMasterProblem(data, settings, result);
@@ -76,8 +74,10 @@ int runDriver(int argc, char** argv, const ProgramVariant& variant) {
         return 1;
     }
     // Written after SCIP is freed, so that the SCIP log is complete first.
-    if (solved == SCIP_OKAY)
-        writeResultsLine(resultsFile, variant, settings.n, settings.v, instancePath, result);
+    if (solved == SCIP_OKAY &&
+        !writeResultsLine(results, variant, settings.n, settings.v, instancePath, result)) {
+        return 1;
+    }
 
     if (variant.roadReporting) {
         std::cout << "completed" << std::flush;

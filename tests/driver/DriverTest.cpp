@@ -182,21 +182,64 @@ TEST(Results, InstancePathKeepsItsColumnWithTabsAndLineBreaksEscaped) {
     }
 }
 
-TEST(Results, WritersAppendAndNeverTouchExistingContent) {
+TEST(Results, NewFileGetsItsHeaderAnExistingOneOnlyTheLine) {
     testing::TempDir dir;
-    const std::string file = dir.file("results.txt").string();
-    dir.write("results.txt", "earlier line\n");
-    writeResultsHeader(file, {"h"});
     RunResult r;
-    writeResultsLine(file, roadfleetVariant(), 1, 1, "a\tb", r);
-    EXPECT_EQ(testing::readFile(file),
-              "earlier line\nCustomers\tVehicles\tInstance\th\n1\t1\ta\\tb\t0\t0\t0.0\t\n");
+    {
+        const std::string name = dir.file("old.txt").string();
+        dir.write("old.txt", "earlier line\n");
+        ResultsFile file(name, resultsLineRoom("a"));
+        ASSERT_TRUE(file.open());
+        EXPECT_FALSE(file.isNew());
+        ASSERT_TRUE(writeResultsLine(file, roadfleetVariant(), 1, 1, "a", r));
+        EXPECT_EQ(testing::readFile(name), "earlier line\n1\t1\ta\t0\t0\t0.0\t\n");
+    }
+    {
+        const std::string name = dir.file("new.txt").string();
+        ResultsFile file(name, resultsLineRoom("a"));
+        ASSERT_TRUE(file.open());
+        EXPECT_TRUE(file.isNew());
+        EXPECT_FALSE(std::filesystem::exists(name)) << "created only with its header";
+        ASSERT_TRUE(writeResultsHeader(file, {"h"}));
+        ASSERT_TRUE(writeResultsLine(file, seafleetVariant(), 2, 1, "a", r));
+        EXPECT_EQ(testing::readFile(name),
+                  "Customers\tVehicles\tInstance\th\n2\t1\ta\t0\t0\t0\t\n");
+    }
+    {
+        // Made by another run between the check and the header: no second header.
+        const std::string name = dir.file("raced.txt").string();
+        ResultsFile file(name, resultsLineRoom("a"));
+        ASSERT_TRUE(file.open());
+        dir.write("raced.txt", "Customers\tother run\n");
+        ASSERT_TRUE(writeResultsHeader(file, {"h"}));
+        ASSERT_TRUE(writeResultsLine(file, roadfleetVariant(), 1, 1, "a", r));
+        EXPECT_EQ(testing::readFile(name), "Customers\tother run\n1\t1\ta\t0\t0\t0.0\t\n");
+    }
 }
 
-TEST(Results, UnwritableFileEndsTheProcessWithStatusOne) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(writeResultsHeader("/nonexistent-folder/results.txt", {"h"}),
-                ::testing::ExitedWithCode(1), "");
+TEST(Results, FileThatCannotBeOpenedSaysSo) {
+    testing::TempDir dir;
+    std::filesystem::create_directory(dir.file("taken.txt"));
+    ResultsFile file(dir.file("taken.txt").string(), 100);
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(file.open());
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Unable to open file");
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("Is a directory"), std::string::npos);
+}
+
+TEST(Results, FailedWriteIsReportedWithTheLineItWasToHold) {
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    ResultsFile file("/dev/full", 100);
+    ASSERT_TRUE(file.open());
+    RunResult r;
+    r.objective = 12.5;
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(writeResultsLine(file, roadfleetVariant(), 3, 1, "inst.txt", r));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Unable to write file /dev/full: No space left on device; the results line of this "
+              "run:\n3\t1\tinst.txt\t0\t12.5\t0.0\t\n");
 }
 
 }  // namespace

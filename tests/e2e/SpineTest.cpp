@@ -176,13 +176,10 @@ TEST_F(Spine, BadInputStopsWithAClearErrorAndNoResultsLine) {
         EXPECT_EQ(run.out.find("Start Branch-and-Price"), std::string::npos);
         if (c.status == 2) {
             EXPECT_EQ(run.out, "") << "a command-line error comes before everything else";
-            EXPECT_TRUE(work.filesStartingWith("Branch-and-Price-").empty());
         }
         EXPECT_TRUE(work.filesStartingWith("scip_details_").empty());
-        for (const auto& name : work.filesStartingWith("Branch-and-Price-")) {
-            EXPECT_EQ(splitLines(testing::readFile(work.file(name))).size(), 1u)
-                << "only the header line";
-        }
+        // Not even a header: the day's file comes into being with the first run it records.
+        EXPECT_TRUE(work.filesStartingWith("Branch-and-Price-").empty()) << c.args[0];
     }
 }
 
