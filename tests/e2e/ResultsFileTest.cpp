@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "driver/Results.h"
+#include "e2e/SmallInstances.h"
 #include "master/MasterProblem.h"
 #include "support/RunProgram.h"
-#include "tools/InstanceGenerator.h"
 
 namespace fleet {
 namespace {
@@ -88,11 +88,7 @@ RunOptions withFileSizeLimit(long long bytes) {
 class ResultsFileFault : public ::testing::Test {
   protected:
     void SetUp() override {
-        GeneratorOptions options;
-        options.seed = 11;
-        options.customers = 5;
-        dir.write("road.txt", roadFormat(generateInstance(options)));
-        dir.write("sea.txt", maritimeFormat(generateInstance(maritimeOptions(11, 5))));
+        testing::writeSmallInstances(dir);
         std::filesystem::create_directory(work());
     }
     std::filesystem::path work() const { return dir.file("work"); }

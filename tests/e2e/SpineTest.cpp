@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/SmallInstances.h"
 #include "support/RunProgram.h"
-#include "tools/InstanceGenerator.h"
 
 namespace fleet {
 namespace {
@@ -59,13 +59,7 @@ void expectWellFormedLine(const std::string& line, const std::string& n, const s
 
 class Spine : public ::testing::Test {
   protected:
-    void SetUp() override {
-        GeneratorOptions options;
-        options.seed = 11;
-        options.customers = 5;
-        dir.write("road.txt", roadFormat(generateInstance(options)));
-        dir.write("sea.txt", maritimeFormat(generateInstance(maritimeOptions(11, 5))));
-    }
+    void SetUp() override { testing::writeSmallInstances(dir); }
     TempDir dir;
 };
 
@@ -221,10 +215,7 @@ TEST_F(Spine, CustomerOutOfReachMakesTheRunInfeasible) {
         bool road;
     } cases[] = {{FLEET_ROADFLEET, true}, {FLEET_SEAFLEET, false}};
     for (const auto& c : cases) {
-        GeneratorOptions options = c.road ? GeneratorOptions{} : maritimeOptions(11, 5);
-        options.seed = 11;
-        options.customers = 5;
-        GeneratedInstance instance = generateInstance(options);
+        GeneratedInstance instance = testing::smallInstance(c.road);
         const double top = c.road ? 25.0 : static_cast<double>(instance.speedLimit);
         std::string solvable = c.road ? roadFormat(instance) : maritimeFormat(instance);
         // Half the time the top speed needs: out of reach whichever way.
