@@ -1,41 +1,16 @@
 #include "driver/Driver.h"
 
-#include <cmath>
-#include <cstdlib>
-#include <ctime>
-#include <fstream>
 #include <iostream>
-#include <limits>
 #include <new>
 #include <string>
 
+#include "driver/Arguments.h"
 #include "driver/Options.h"
 #include "driver/Outputs.h"
 #include "driver/Results.h"
 #include "master/MasterProblem.h"
 
 namespace fleet {
-
-int parseCount(const char* argument) {
-    const double value = std::atof(argument);
-    if (std::isnan(value))
-        return 0;
-    if (value >= static_cast<double>(std::numeric_limits<int>::max())) {
-        return std::numeric_limits<int>::max();
-    }
-    if (value <= static_cast<double>(std::numeric_limits<int>::min())) {
-        return std::numeric_limits<int>::min();
-    }
-    return static_cast<int>(value);
-}
-
-double parseTimeLimit(const char* argument) { return std::atof(argument); }
-
-int maxRoutesFor(int n) {
-    const int half = static_cast<int>(n * 0.5);
-    return half == 0 ? 1 : half;
-}
-
 namespace {
 
 void printBanner(int n, int v) {
@@ -75,41 +50,33 @@ int runDriver(int argc, char** argv, const ProgramVariant& variant) {
     const std::string instancePath = positional[0];
     MasterSettings settings;
     settings.pricerName = variant.pricerName;
-    settings.n = parseCount(positional[1]);
-    settings.v = parseCount(positional[2]);
-    settings.timeLimit = parseTimeLimit(positional[3]);
-    settings.maxRoutesPerCall = maxRoutesFor(settings.n);
-    settings.reductionShare = 0.6;
-    settings.progressSeconds = options.progressSeconds;
-    if (settings.n < 0) {
-        std::cerr << "The number of customers must not be negative (got " << positional[1] << ")\n";
+    if (!readRunArguments(positional, settings))
         return 2;
-    }
+    settings.progressSeconds = options.progressSeconds;
 
     const std::string date = localTimeStamp("%Y-%m-%d");
-    const std::string resultsFile = resultsFileName(variant, date);
+    ResultsFile results(resultsFileName(variant, date), resultsLineRoom(instancePath));
 
     if (variant.roadReporting) {
         std::cout << instancePath << "  " << settings.n << "  " << std::endl;
     }
 
-    {
-        std::ifstream existing(resultsFile);
-        if (!existing) {
-            existing.close();
-            writeResultsHeader(resultsFile, {variant.resultsHeaderEntry});
-        }
-    }
+    // Checked before the instance is read, but a new file gets its header
+    // only once there is a run to record.
+    if (!results.open())
+        return 1;
 
     SCIP_RETCODE solved = SCIP_OKAY;
     RunResult result;
     InstanceData data;
     try {
         const int nodes = variant.readerNodeCount(settings.n);
-        data = prepareInstanceData(settings.n + 1);
+        data = InstanceData{};  // the reader sizes it from what the file holds
         if (!variant.readInstance(instancePath, nodes, data)) {
             return 1;
         }
+        if (results.isNew() && !writeResultsHeader(results, {variant.resultsHeaderEntry}))
+            return 1;
         printBanner(settings.n, settings.v);
         settings.model = variant.costModel(data);
         solved = solveMasterProblem(data, settings, result);
@@ -125,7 +92,8 @@ int runDriver(int argc, char** argv, const ProgramVariant& variant) {
     // Written after SCIP is freed, so that the SCIP log is complete first.
     bool outputsWritten = true;
     if (solved == SCIP_OKAY) {
-        writeResultsLine(resultsFile, variant, settings.n, settings.v, instancePath, result);
+        if (!writeResultsLine(results, variant, settings.n, settings.v, instancePath, result))
+            return 1;
         outputsWritten = writeRunOutputs(options, variant, settings, instancePath, data, result);
     }
 

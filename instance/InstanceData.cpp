@@ -1,5 +1,7 @@
 #include "instance/InstanceData.h"
 
+#include <unistd.h>
+
 #include <charconv>
 #include <cmath>
 #include <iostream>
@@ -21,9 +23,12 @@ InstanceData prepareInstanceData(int nodes) {
 
 void reportMissingInstance() {
     std::cout << "Unable to open instance, please check path." << std::endl;
-    // The run waits for Enter so that a console window opened for it stays readable.
-    std::string ignored;
-    std::getline(std::cin, ignored);
+    // At a terminal the run waits for Enter, so that a console window opened
+    // for it stays readable; a batch job must not hang on its input.
+    if (::isatty(STDIN_FILENO) == 1) {
+        std::string ignored;
+        std::getline(std::cin, ignored);
+    }
 }
 
 void reportUnreadableInstance(const std::string& path, const std::string& where,

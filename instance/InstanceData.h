@@ -22,9 +22,9 @@ InstanceData prepareInstanceData(int nodes);
 
 // Road instance file (line-oriented). `nodeCount` is n + 1; the first n
 // customers of the file are read (line 1 tells how many it describes). Returns
-// false when the file cannot be opened (after the message and the wait for
-// Enter) or when it does not describe at least n customers with sound values
-// (after naming the file, the line and the fault on standard error).
+// false when the file cannot be opened (after the message and, at a terminal,
+// the wait for Enter) or when it does not describe at least n customers with
+// sound values (after naming the file, the line and the fault on standard error).
 bool readRoadInstance(const std::string& path, int nodeCount, InstanceData& data);
 
 // Maritime instance file (bracketed lists). `customerCount` is n; the first

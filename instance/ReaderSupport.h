@@ -20,7 +20,8 @@ struct NodeValues {
         : demand(nodes, 0), readyTime(nodes, 0), dueTime(nodes, 0), serviceTime(nodes, 0) {}
 };
 
-// "Unable to open instance, please check path." on standard output, then a wait for Enter.
+// "Unable to open instance, please check path." on standard output, then, when
+// standard input is a terminal, a wait for Enter.
 void reportMissingInstance();
 // A file that does not describe the instance asked for: file, place and reason on standard error.
 void reportUnreadableInstance(const std::string& path, const std::string& where,

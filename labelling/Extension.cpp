@@ -213,6 +213,9 @@ bool extendLabel(Label& label, Customer customer, const std::vector<double>& pi,
             t = snapTime(t, c, eps);
             c.serviceStart = t;
             c.speed = snapSpeed(std::max(distance / t, lower), lower, upper, eps);
+            // Not even the top speed reaches it by its due time: no route starts here.
+            if (c.speed > upper)
+                return false;
             if (t == c.readyTime)
                 label.anchorIndex = 0;
         }

@@ -2,9 +2,11 @@
 
 #include <climits>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
-#include "driver/Driver.h"
+#include "driver/Arguments.h"
 #include "driver/Results.h"
 #include "support/RunProgram.h"
 
@@ -14,20 +16,79 @@ namespace {
 TEST(Arguments, CountsConvertLikeAtofThenTruncate) {
     struct Case {
         const char* text;
-        int expected;
+        std::optional<int> expected;  // empty: refused
     } cases[] = {
-        {"25", 25},        {"25.9", 25},       {"word", 0}, {"  7", 7}, {"-3.9", -3},
-        {"6e2", 600},      {"12abc", 12},      {"", 0},     {"+4", 4},  {"0.99", 0},
-        {"1e20", INT_MAX}, {"-1e20", INT_MIN}, {"nan", 0},
+        {"25", 25},
+        {"25.9", 25},
+        {"word", 0},
+        {"  7", 7},
+        {"6e2", 600},
+        {"12abc", 12},
+        {"", 0},
+        {"+4", 4},
+        {"0.99", 0},
+        {"-0.5", 0},
+        {"nan", 0},
+        {"-3.9", std::nullopt},
+        {"-1e20", std::nullopt},
+        {"-inf", std::nullopt},
+        {"1e20", std::nullopt},
+        {"99999999999", std::nullopt},
+        {"inf", std::nullopt},
+        {"2147483647", INT_MAX},
+        {"2147483648", std::nullopt},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(parseCount(c.text), c.expected) << '"' << c.text << '"';
+        EXPECT_EQ(parseCount(c.text, INT_MAX), c.expected) << '"' << c.text << '"';
+    EXPECT_EQ(parseCount("100", 99), std::nullopt);
+    EXPECT_EQ(parseCount("99.9", 99), 99);
 }
 
-TEST(Arguments, TimeLimitStaysADouble) {
-    EXPECT_DOUBLE_EQ(parseTimeLimit("90.5"), 90.5);
-    EXPECT_DOUBLE_EQ(parseTimeLimit("6e2"), 600.0);
-    EXPECT_DOUBLE_EQ(parseTimeLimit("x"), 0.0);
+TEST(Arguments, TimeLimitIsAFiniteDoubleNotNegative) {
+    struct Case {
+        const char* text;
+        std::optional<double> expected;  // empty: refused
+    } cases[] = {
+        {"90.5", 90.5},
+        {"6e2", 600.0},
+        {"x", 0.0},
+        {"0", 0.0},
+        {"-0", 0.0},
+        {"1e-3", 0.001},
+        {"-1", std::nullopt},
+        {"-1e-9", std::nullopt},
+        {"inf", std::nullopt},
+        {"1e999", std::nullopt},
+        {"nan", std::nullopt},
+        {"-nan", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(parseTimeLimit(c.text), c.expected) << '"' << c.text << '"';
+}
+
+// The reader is asked for n + 1 nodes, so the customers stop one short of the
+// int range; the vehicles may use all of it.
+TEST(Arguments, RunArgumentsAtTheEdgesOfTheRange) {
+    struct Case {
+        std::vector<std::string> args;  // path, customers, vehicles, time limit
+        bool accepted;
+    } cases[] = {
+        {{"i", "2147483646", "2147483647", "0"}, true},
+        {{"i", "2147483647", "1", "10"}, false},
+        {{"i", "5", "2147483648", "10"}, false},
+        {{"i", "5", "-1", "10"}, false},
+        {{"i", "5", "2", "-10"}, false},
+    };
+    for (auto& c : cases) {
+        std::vector<char*> argv;
+        for (auto& a : c.args)
+            argv.push_back(a.data());
+        MasterSettings settings;
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(readRunArguments(argv.data(), settings), c.accepted) << c.args[1];
+        const std::string message = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(message.empty(), c.accepted) << message;
+    }
 }
 
 TEST(Arguments, MaxRoutesPerCallIsHalfTheCustomersAtLeastOne) {
@@ -102,21 +163,83 @@ TEST(Results, LinesForEveryKindOfOutcome) {
         EXPECT_EQ(resultsLine(c.variant, 10, 3, "inst.txt", c.result), c.line);
 }
 
-TEST(Results, WritersAppendAndNeverTouchExistingContent) {
-    testing::TempDir dir;
-    const std::string file = dir.file("results.txt").string();
-    dir.write("results.txt", "earlier line\n");
-    writeResultsHeader(file, {"h"});
+TEST(Results, InstancePathKeepsItsColumnWithTabsAndLineBreaksEscaped) {
+    struct Case {
+        const char* path;
+        const char* written;
+    } cases[] = {
+        {"a\tb", "a\\tb"},
+        {"x\r\ny.txt", "x\\r\\ny.txt"},
+        {"\t\t", "\\t\\t"},
+        {"dir/plain name.txt", "dir/plain name.txt"},
+        {"back\\slash", "back\\slash"},
+        {"caf\xc3\xa9.txt", "caf\xc3\xa9.txt"},
+    };
     RunResult r;
-    writeResultsLine(file, roadfleetVariant(), 1, 1, "a\tb", r);
-    EXPECT_EQ(testing::readFile(file),
-              "earlier line\nCustomers\tVehicles\tInstance\th\n1\t1\ta\tb\t0\t0\t0.0\t\n");
+    for (const auto& c : cases) {
+        EXPECT_EQ(resultsLine(roadfleetVariant(), 1, 1, c.path, r),
+                  std::string("1\t1\t") + c.written + "\t0\t0\t0.0\t\n");
+    }
 }
 
-TEST(Results, UnwritableFileEndsTheProcessWithStatusOne) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(writeResultsHeader("/nonexistent-folder/results.txt", {"h"}),
-                ::testing::ExitedWithCode(1), "");
+TEST(Results, NewFileGetsItsHeaderAnExistingOneOnlyTheLine) {
+    testing::TempDir dir;
+    RunResult r;
+    {
+        const std::string name = dir.file("old.txt").string();
+        dir.write("old.txt", "earlier line\n");
+        ResultsFile file(name, resultsLineRoom("a"));
+        ASSERT_TRUE(file.open());
+        EXPECT_FALSE(file.isNew());
+        ASSERT_TRUE(writeResultsLine(file, roadfleetVariant(), 1, 1, "a", r));
+        EXPECT_EQ(testing::readFile(name), "earlier line\n1\t1\ta\t0\t0\t0.0\t\n");
+    }
+    {
+        const std::string name = dir.file("new.txt").string();
+        ResultsFile file(name, resultsLineRoom("a"));
+        ASSERT_TRUE(file.open());
+        EXPECT_TRUE(file.isNew());
+        EXPECT_FALSE(std::filesystem::exists(name)) << "created only with its header";
+        ASSERT_TRUE(writeResultsHeader(file, {"h"}));
+        ASSERT_TRUE(writeResultsLine(file, seafleetVariant(), 2, 1, "a", r));
+        EXPECT_EQ(testing::readFile(name),
+                  "Customers\tVehicles\tInstance\th\n2\t1\ta\t0\t0\t0\t\n");
+    }
+    {
+        // Made by another run between the check and the header: no second header.
+        const std::string name = dir.file("raced.txt").string();
+        ResultsFile file(name, resultsLineRoom("a"));
+        ASSERT_TRUE(file.open());
+        dir.write("raced.txt", "Customers\tother run\n");
+        ASSERT_TRUE(writeResultsHeader(file, {"h"}));
+        ASSERT_TRUE(writeResultsLine(file, roadfleetVariant(), 1, 1, "a", r));
+        EXPECT_EQ(testing::readFile(name), "Customers\tother run\n1\t1\ta\t0\t0\t0.0\t\n");
+    }
+}
+
+TEST(Results, FileThatCannotBeOpenedSaysSo) {
+    testing::TempDir dir;
+    std::filesystem::create_directory(dir.file("taken.txt"));
+    ResultsFile file(dir.file("taken.txt").string(), 100);
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(file.open());
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Unable to open file");
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("Is a directory"), std::string::npos);
+}
+
+TEST(Results, FailedWriteIsReportedWithTheLineItWasToHold) {
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    ResultsFile file("/dev/full", 100);
+    ASSERT_TRUE(file.open());
+    RunResult r;
+    r.objective = 12.5;
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(writeResultsLine(file, roadfleetVariant(), 3, 1, "inst.txt", r));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Unable to write file /dev/full: No space left on device; the results line of this "
+              "run:\n3\t1\tinst.txt\t0\t12.5\t0.0\t\n");
 }
 
 }  // namespace

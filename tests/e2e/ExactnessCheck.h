@@ -54,7 +54,8 @@ class RouteEnumerator {
             Label label(0, c.id, std::move(visited));
             label.visitedWords.assign(words, 0);
             label.visitedWords[c.id / 64] |= uint64_t{1} << (c.id % 64);
-            // As in the search, only the capacity can stop a first customer.
+            // As in the search, a first customer the extension refuses (capacity, or out
+            // of reach at the top speed) starts no route.
             extendLabel(label, c, pi_, 0.0, model_, arcs_.lowerSpeedArcs, arcs_.feasibleArcs, false,
                         capacity_);
             if (label.path.empty())

@@ -45,10 +45,10 @@ TEST_F(Launcher, PassesArgumentsExitStatusAndItsOwnName) {
     ASSERT_EQ(results.size(), 1u);
     const auto lines = splitLines(testing::readFile(dir.file(results[0])));
     ASSERT_EQ(lines.size(), 2u);
-    // The tab in the path splits its column, as in any run.
+    // The tab in the path is written escaped, as in any run.
     const auto fields = splitTabs(lines[1]);
-    ASSERT_GE(fields.size(), 4u);
-    EXPECT_EQ(fields[2] + "\t" + fields[3], path);
+    ASSERT_EQ(fields.size(), 7u);
+    EXPECT_EQ(fields[2], "road 8\\t.txt");
 }
 
 TEST_F(Launcher, SetsTheMpiSettingsButKeepsTheCallers) {

@@ -30,10 +30,7 @@ TEST_P(MalformedFile, ProgramStopsBeforeSolvingWithTheReadersMessage) {
     EXPECT_EQ(run.err.substr(0, message.size()), message) << run.err;
     EXPECT_EQ(run.out.find("Start Branch-and-Price"), std::string::npos) << run.out;
     EXPECT_TRUE(dir.filesStartingWith("scip_details_").empty());
-    for (const auto& name : dir.filesStartingWith("Branch-and-Price-")) {
-        EXPECT_EQ(splitLines(testing::readFile(dir.file(name))).size(), 1u)
-            << "only the header line";
-    }
+    EXPECT_TRUE(dir.filesStartingWith("Branch-and-Price-").empty()) << "not even a header";
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, MalformedFile, ::testing::ValuesIn(testing::malformedInstances()),

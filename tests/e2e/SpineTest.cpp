@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "e2e/SmallInstances.h"
 #include "support/RunProgram.h"
-#include "tools/InstanceGenerator.h"
 
 namespace fleet {
 namespace {
@@ -57,13 +59,7 @@ void expectWellFormedLine(const std::string& line, const std::string& n, const s
 
 class Spine : public ::testing::Test {
   protected:
-    void SetUp() override {
-        GeneratorOptions options;
-        options.seed = 11;
-        options.customers = 5;
-        dir.write("road.txt", roadFormat(generateInstance(options)));
-        dir.write("sea.txt", maritimeFormat(generateInstance(maritimeOptions(11, 5))));
-    }
+    void SetUp() override { testing::writeSmallInstances(dir); }
     TempDir dir;
 };
 
@@ -152,10 +148,19 @@ TEST_F(Spine, BadInputStopsWithAClearErrorAndNoResultsLine) {
          "Unreadable instance file short-sea.txt: list 6 (distance matrix), row 1: holds fewer "
          "than 2 values"},
         {FLEET_ROADFLEET, {"road.txt", "-3", "1", "10"}, 2, "", "must not be negative"},
+        {FLEET_ROADFLEET, {"road.txt", "5", "-1", "10"}, 2, "", "vehicles must not be negative"},
+        // Counts beyond the int range (or n + 1 beyond it) are refused, not clamped.
+        {FLEET_ROADFLEET, {"road.txt", "99999999999", "1", "10"}, 2, "", "is too large"},
+        {FLEET_SEAFLEET, {"sea.txt", "2147483647", "1", "10"}, 2, "", "is too large"},
+        {FLEET_ROADFLEET, {"road.txt", "5", "1e10", "10"}, 2, "", "vehicles is too large"},
+        {FLEET_ROADFLEET, {"road.txt", "5", "2", "-1"}, 2, "", "time limit"},
+        {FLEET_ROADFLEET, {"road.txt", "5", "2", "inf"}, 2, "", "time limit"},
+        {FLEET_SEAFLEET, {"sea.txt", "5", "2", "nan"}, 2, "", "time limit"},
+        {FLEET_SEAFLEET, {"sea.txt", "5", "2", "1e999"}, 2, "", "time limit"},
     };
     for (const auto& c : cases) {
         TempDir work;
-        for (const char* name : {"road.txt", "short.txt", "short-sea.txt"}) {
+        for (const char* name : {"road.txt", "sea.txt", "short.txt", "short-sea.txt"}) {
             work.write(name, testing::readFile(dir.file(name)));
         }
         const ProgramRun run = runProgram(c.program, c.args, work.path());
@@ -163,11 +168,12 @@ TEST_F(Spine, BadInputStopsWithAClearErrorAndNoResultsLine) {
         EXPECT_NE(run.out.find(c.out), std::string::npos) << run.out;
         EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
         EXPECT_EQ(run.out.find("Start Branch-and-Price"), std::string::npos);
-        EXPECT_TRUE(work.filesStartingWith("scip_details_").empty());
-        for (const auto& name : work.filesStartingWith("Branch-and-Price-")) {
-            EXPECT_EQ(splitLines(testing::readFile(work.file(name))).size(), 1u)
-                << "only the header line";
+        if (c.status == 2) {
+            EXPECT_EQ(run.out, "") << "a command-line error comes before everything else";
         }
+        EXPECT_TRUE(work.filesStartingWith("scip_details_").empty());
+        // Not even a header: the day's file comes into being with the first run it records.
+        EXPECT_TRUE(work.filesStartingWith("Branch-and-Price-").empty()) << c.args[0];
     }
 }
 
@@ -177,6 +183,93 @@ TEST_F(Spine, TooFewArgumentsPrintUsage) {
         EXPECT_EQ(run.exitStatus, 2);
         EXPECT_NE(run.err.find("INSTANCE CUSTOMERS VEHICLES TIME_LIMIT"), std::string::npos);
         EXPECT_TRUE(dir.filesStartingWith("Branch-and-Price-").empty());
+    }
+}
+
+// A path with tabs and line breaks stays one field of one line.
+TEST_F(Spine, InstancePathWithTabsAndLineBreaksIsWrittenEscaped) {
+    const std::string name = "odd\tname\r\n.txt";
+    struct Case {
+        const char* program;
+        const char* source;
+        const char* prefix;
+    } cases[] = {
+        {FLEET_ROADFLEET, "road.txt", "Branch-and-Price-PRP-"},
+        {FLEET_SEAFLEET, "sea.txt", "Branch-and-Price-Maritime-"},
+    };
+    for (const auto& c : cases) {
+        dir.write(name, testing::readFile(dir.file(c.source)));
+        const ProgramRun run = runProgram(c.program, {name, "5", "2", "20"}, dir.path());
+        EXPECT_EQ(run.exitStatus, 0) << run.out << run.err;
+        const auto lines = splitLines(testing::readFile(dir.file(onlyFile(dir, c.prefix))));
+        ASSERT_EQ(lines.size(), 2u);
+        expectWellFormedLine(lines[1], "5", "2", "odd\\tname\\r\\n.txt");
+    }
+}
+
+// A customer that not even the top speed reaches by its due time, directly or
+// through another customer, leaves no way to cover it.
+TEST_F(Spine, CustomerOutOfReachMakesTheRunInfeasible) {
+    struct Case {
+        const char* program;
+        bool road;
+    } cases[] = {{FLEET_ROADFLEET, true}, {FLEET_SEAFLEET, false}};
+    for (const auto& c : cases) {
+        GeneratedInstance instance = testing::smallInstance(c.road);
+        const double top = c.road ? 25.0 : static_cast<double>(instance.speedLimit);
+        std::string solvable = c.road ? roadFormat(instance) : maritimeFormat(instance);
+        // Half the time the top speed needs: out of reach whichever way.
+        instance.readyTime[1] = 0;
+        instance.dueTime[1] = static_cast<int32_t>(instance.distances[0][1] / top / 2.0);
+        const std::string unreachable = c.road ? roadFormat(instance) : maritimeFormat(instance);
+
+        std::vector<std::string> info;
+        for (const std::string& text : {solvable, unreachable}) {
+            TempDir work;
+            work.write("instance.txt", text);
+            const ProgramRun run =
+                runProgram(c.program, {"instance.txt", "5", "2", "20"}, work.path());
+            EXPECT_EQ(run.exitStatus, 0) << run.out << run.err;
+            const auto lines =
+                splitLines(testing::readFile(work.file(onlyFile(work, "Branch-and-Price-"))));
+            ASSERT_EQ(lines.size(), 2u);
+            const auto fields = splitTabs(lines[1]);
+            ASSERT_EQ(fields.size(), 7u) << lines[1];
+            info.push_back(fields[6]);
+            if (text == unreachable && c.road) {
+                EXPECT_EQ(fields[4], "infeas");
+            }
+        }
+        EXPECT_EQ(info, (std::vector<std::string>{"", "infeasible"})) << c.program;
+    }
+}
+
+// The wait for Enter after a missing instance is for a console window; a batch
+// job whose input is an idle pipe must not hang on it.
+TEST_F(Spine, MissingInstanceWaitsForEnterOnlyAtATerminal) {
+    const std::string message = "Unable to open instance, please check path.";
+    {
+        testing::RunOptions options;
+        options.input = testing::RunOptions::Input::IdlePipe;
+        testing::StartedProgram program(FLEET_SEAFLEET, {"missing.txt", "5", "2", "10"}, dir.path(),
+                                        options);
+        const ProgramRun run = program.finish(std::chrono::seconds(60));
+        EXPECT_FALSE(run.timedOut) << "waited on a pipe";
+        EXPECT_EQ(run.exitStatus, 1);
+        EXPECT_NE(run.out.find(message), std::string::npos) << run.out;
+    }
+    {
+        testing::RunOptions options;
+        options.input = testing::RunOptions::Input::Terminal;
+        testing::StartedProgram program(FLEET_ROADFLEET, {"missing.txt", "5", "2", "10"},
+                                        dir.path(), options);
+        ASSERT_TRUE(program.waitForOutput(message, std::chrono::seconds(60)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_TRUE(program.running()) << "did not wait at the terminal";
+        program.type("\n");
+        const ProgramRun run = program.finish(std::chrono::seconds(60));
+        EXPECT_FALSE(run.timedOut);
+        EXPECT_EQ(run.exitStatus, 1);
     }
 }
 

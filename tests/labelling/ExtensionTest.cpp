@@ -72,6 +72,36 @@ TEST_F(Extension, FirstCustomer) {
     }
 }
 
+// A first leg faster than the top speed is no schedule: the customer cannot be
+// reached inside its window from the depot, so no route starts there.
+TEST_F(Extension, FirstCustomerBeyondTheTopSpeedStartsNoRoute) {
+    struct Case {
+        const char* name;
+        int32_t fromDepot;
+        double ready, due;
+        bool reached;
+    } cases[] = {
+        {"exactly at the top speed", 3000, 0.0, 100.0, true},
+        {"within the tolerance of it", 3000, 0.0, 100.0 - 1e-8, true},
+        {"just beyond it", 3000, 0.0, 99.0, false},
+        {"far beyond it", 40000, 0.0, 100.0, false},
+        {"window closed at the start", 3000, 0.0, 0.0, false},
+        {"late window beyond it", 3000, 50.0, 60.0, false},
+    };
+    for (const Case& c : cases) {
+        Label l{1, 0, std::vector<bool>(4, false)};
+        EXPECT_EQ(extend(l, makeCustomer(0, c.ready, c.due, 1, 0, {0}, c.fromDepot, 0)), c.reached)
+            << c.name;
+        if (c.reached) {
+            ASSERT_EQ(l.path.size(), 1u) << c.name;
+            EXPECT_EQ(l.path[0].speed, 30.0) << c.name;
+            EXPECT_EQ(l.path[0].serviceStart, c.due) << c.name;
+        } else {
+            EXPECT_TRUE(l.path.empty()) << c.name;
+        }
+    }
+}
+
 TEST_F(Extension, LaterCustomerOnADirectOrWaitingArc) {
     // a is served at 100 after 1000 at 10 and leaves at 110.
     const Customer a = makeCustomer(0, 0.0, 1000.0, 1, 10, {0, 500, 500}, 1000, 0);
