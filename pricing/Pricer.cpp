@@ -1,6 +1,8 @@
 #include "pricing/Pricer.h"
 
+#include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
@@ -76,15 +78,27 @@ SCIP_DECL_PRICERINIT(Pricer::scip_init) {
 
 SCIP_DECL_PRICERREDCOST(Pricer::scip_redcost) {
     (void)pricer;
-    (void)lowerbound;
     (void)stopearly;
     *result = SCIP_SUCCESS;
     bool exactSearchCut = false;
     SCIP_CALL(priceRoutes(scip, false, exactSearchCut));
     // A search cut short by the time limit has not shown that no improving
     // column is left, so the node's LP value must not count as its bound.
-    if (exactSearchCut)
+    if (exactSearchCut) {
         *result = SCIP_DIDNOTRUN;
+        return SCIP_OKAY;
+    }
+    // Every solution below this node uses exactly v routes, none of reduced
+    // cost below the best the exact search found: its cost is at least the LP
+    // value plus v times that reduced cost. Only the bounded search's best is
+    // surely the least on the road.
+    if (lastExactComplete && search.method == SearchMethod::Bounded) {
+        const double v = SCIPgetRhsLinear(scip, fleetConstraint);
+        const double lp = SCIPgetLPObjval(scip);
+        const double bound =
+            lp + v * std::min(0.0, lastExactBest) - 1e-6 * std::max(1.0, std::fabs(lp));
+        *lowerbound = bound;
+    }
     return SCIP_OKAY;
 }
 
@@ -101,6 +115,7 @@ SCIP_DECL_PRICERFARKAS(Pricer::scip_farkas) {
 
 SCIP_RETCODE Pricer::priceRoutes(SCIP* scip, bool farkas, bool& exactSearchCut) {
     exactSearchCut = false;
+    lastExactComplete = false;
     if (progress != nullptr)
         progress->poll(scip, false);
     const double fleetDual = farkas ? SCIPgetDualfarkasLinear(scip, fleetConstraint)
@@ -150,6 +165,8 @@ SCIP_RETCODE Pricer::priceRoutes(SCIP* scip, bool farkas, bool& exactSearchCut) 
             !generateRoutes(search, pi, fleetDual, labelsAtCustomer, exactGraph, decisions, farkas,
                             routeList, isRoot, false, &statistics, given);
         trace.phase("exact", statistics, routeList);
+        lastExactComplete = !exactSearchCut;
+        lastExactBest = routeList.empty() ? 0.0 : routeList.front().reducedCost;
     }
     trace.finish();
     if (!routeList.empty() && routeList.front().reducedCost <= -epsilon) {

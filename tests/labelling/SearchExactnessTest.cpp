@@ -498,5 +498,76 @@ TEST(SearchExactness, BoundedRoadDominanceKeepsTheBestRoute) {
               enumerateAll(pricing, std::vector<bool>(8, false)).best.reducedCost);
 }
 
+// The bounded search against the search as first built, on instances too
+// large to enumerate: the same best reduced cost in exact mode (on the road
+// the first search may be worse, by a dominance the later load reverses), and
+// every route returned by either is priced as its customer sequence is.
+struct Differences {
+    int calls = 0;
+    int improving = 0;
+    int prescribedWorse = 0;
+};
+
+void compareMethods(const Table& t, Differences& d) {
+    std::mt19937 rng(t.firstSeed);
+    for (int k = 0; k < t.cases; ++k) {
+        const uint32_t seed = t.firstSeed + static_cast<uint32_t>(k);
+        const int customers =
+            t.minCustomers + static_cast<int>(uniform(rng) * (t.maxCustomers - t.minCustomers + 1));
+        const GeneratorOptions o = smallInstance(rng, t, customers, seed);
+        const InstanceData data = readGenerated(generateInstance(o), t.fleet);
+        SearchInput prescribed = searchInputFor(data, t.fleet);
+        prescribed.method = SearchMethod::Prescribed;
+        SearchInput bounded = prescribed;
+        bounded.method = SearchMethod::Bounded;
+        const double scale = t.dualScale * (k % 2 == 0 ? 1.0 : 3.0);
+        Call call = randomCall(rng, prescribed, scale);
+        call.heuristic = false;
+        const int n = prescribed.numCustomers;
+        const BitMatrix graph =
+            buildPricingGraph(prescribed.feasibleArcs, call.pi, call.fleetDual, n, call.constraints,
+                              prescribed.model.epsilon, prescribed.model.fleet);
+        const SearchResult first = search(prescribed, call, graph, call.isRoot, false);
+        const SearchResult second = search(bounded, call, graph, call.isRoot, false);
+        std::ostringstream where;
+        where << "seed " << seed << " customers " << customers << (call.farkas ? " farkas" : "");
+        const Pricing pricing(prescribed, call, first.graph);
+        for (const SearchResult* result : {&first, &second}) {
+            for (const Label& r : result->routes) {
+                Label again;
+                ASSERT_TRUE(pricing.label(pathIds(r), again))
+                    << where.str() << describe(pathIds(r));
+                EXPECT_EQ(again.reducedCost, r.reducedCost) << where.str() << describe(pathIds(r));
+                EXPECT_EQ(again.routeCost, r.routeCost) << where.str() << describe(pathIds(r));
+            }
+        }
+        ++d.calls;
+        const double none = -prescribed.model.epsilon;
+        const double a = first.routes.empty() ? none : first.routes.front().reducedCost;
+        const double b = second.routes.empty() ? none : second.routes.front().reducedCost;
+        d.improving += b < none;
+        const double tolerance = 1e-9 * std::max(1.0, std::abs(a));
+        if (std::abs(a - b) <= tolerance)
+            continue;
+        if (t.fleet == Fleet::Road && b < a) {
+            ++d.prescribedWorse;
+            continue;
+        }
+        ADD_FAILURE() << where.str() << ": first search " << a << ", bounded search " << b;
+    }
+}
+
+TEST(SearchMethods, BoundedAgreesWithThePrescribedSearchOnLargerInstances) {
+    for (const Table& t : {Table{Fleet::Road, SearchMethod::Bounded, 150.0, 40, 7000, 9, 13},
+                           Table{Fleet::Sea, SearchMethod::Bounded, 700.0, 40, 9000, 9, 13}}) {
+        Differences d;
+        compareMethods(t, d);
+        std::printf("%s: calls %d, with improving routes %d, first search worse %d\n",
+                    t.fleet == Fleet::Road ? "road" : "sea", d.calls, d.improving,
+                    d.prescribedWorse);
+        EXPECT_GT(d.improving, d.calls / 2);
+    }
+}
+
 }  // namespace
 }  // namespace fleet
