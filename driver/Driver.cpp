@@ -10,6 +10,7 @@
 #include <string>
 
 #include "driver/Results.h"
+#include "driver/Signals.h"
 #include "master/MasterProblem.h"
 
 namespace fleet {
@@ -58,6 +59,7 @@ int runDriver(int argc, char** argv, const ProgramVariant& variant) {
                   << "  TIME_LIMIT  time limit in seconds\n";
         return 2;
     }
+    installStopHandlers();
     const std::string instancePath = argv[1];
     MasterSettings settings;
     settings.pricerName = variant.pricerName;
