@@ -96,6 +96,14 @@ class RouteBuilder {
     bool timeUp_ = false;
 };
 
+// xorshift32: the same seed sets on every machine.
+uint32_t nextRandom(uint32_t& state) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state;
+}
+
 // One route of a solution under construction: its customers, the labels of
 // its prefixes (prefix[p] holds the first p customers) and its priced route.
 struct WorkRoute {
@@ -173,6 +181,7 @@ class Solution {
             for (int c : open)
                 bestInsertion(c, r);
         }
+        std::vector<int> left;  // customers no route could take when their turn came
         while (!open.empty()) {
             if (builder_.outOfTime())
                 return false;
@@ -182,7 +191,8 @@ class Solution {
             int chosenRoute = -1;
             double chosenRegret = -1.0;
             double chosenDelta = kInfinite;
-            for (int c : open) {
+            for (std::size_t k = 0; k < open.size();) {
+                const int c = open[k];
                 double first = kInfinite;
                 double second = kInfinite;
                 int firstRoute = -1;
@@ -196,8 +206,13 @@ class Solution {
                         second = d;
                     }
                 }
-                if (firstRoute < 0)
-                    return false;
+                // Routes only fill up: what fits nowhere now never will.
+                if (firstRoute < 0) {
+                    left.push_back(c);
+                    open.erase(open.begin() + static_cast<std::ptrdiff_t>(k));
+                    continue;
+                }
+                ++k;
                 const double regret =
                     second == kInfinite ? std::numeric_limits<double>::max() : second - first;
                 if (regret > chosenRegret || (regret == chosenRegret && first < chosenDelta)) {
@@ -207,6 +222,8 @@ class Solution {
                     chosenDelta = first;
                 }
             }
+            if (chosen < 0)
+                break;
             WorkRoute& target = routes_[chosenRoute];
             target.ids.insert(target.ids.begin() + at(chosen, chosenRoute).position, chosen);
             if (!priceWorkRoute(builder_, target))
@@ -215,7 +232,7 @@ class Solution {
             for (int c : open)
                 bestInsertion(c, chosenRoute);
         }
-        return true;
+        return left.empty() || repair(left);
     }
 
     // Relocate and swap moves, first improvement, until none improves or time
@@ -228,6 +245,82 @@ class Solution {
         }
     }
 
+    // Places the customers that insertion left over by ejection: a left-over
+    // customer takes the place of one in a route (of any demand, but not one
+    // placed in the last few steps), and the ejected one is placed directly
+    // when it fits somewhere, else it waits in turn. Tight fleets, where the
+    // vehicles are filled to within a few kilograms, need such exchanges.
+    bool repair(std::vector<int> left) {
+        const SearchInput& in = builder_.input();
+        const int n = in.numCustomers;
+        const double cap = static_cast<double>(in.vehicleCapacity) + in.model.epsilon;
+        std::vector<int> placedAt(n, -1000000);
+        const int tabu = std::max(3, vehicles_);
+        const int steps = 40 * n;
+        for (int step = 0; step < steps && !left.empty(); ++step) {
+            if (builder_.outOfTime())
+                return false;
+            // The heaviest waiting customer first, now and then another.
+            std::sort(left.begin(), left.end(), [&](int a, int b) {
+                return in.customers[a].demand > in.customers[b].demand;
+            });
+            const std::size_t pick =
+                nextRandom(random_) % 4 == 0 ? nextRandom(random_) % left.size() : 0;
+            const int c = left[pick];
+            left.erase(left.begin() + static_cast<std::ptrdiff_t>(pick));
+            if (placeDirectly(c))
+                continue;
+            // The exchange whose ejected customer fits elsewhere, else a random
+            // one among those that keep the route feasible.
+            struct Exchange {
+                int route;
+                std::size_t position;
+            };
+            std::vector<Exchange> exchanges;
+            bool done = false;
+            for (int r = 0; r < vehicles_ && !done; ++r) {
+                const WorkRoute& route = routes_[r];
+                for (std::size_t k = 0; k < route.ids.size() && !done; ++k) {
+                    const int u = route.ids[k];
+                    if (step - placedAt[u] < tabu)
+                        continue;
+                    if (route.load - in.customers[u].demand + in.customers[c].demand > cap)
+                        continue;
+                    WorkRoute without;
+                    without.ids = route.ids;
+                    without.ids.erase(without.ids.begin() + static_cast<std::ptrdiff_t>(k));
+                    if (without.ids.empty() || !priceWorkRoute(builder_, without))
+                        continue;
+                    if (!bestPlacement(without, c).has())
+                        continue;
+                    exchanges.push_back({r, k});
+                    if (fitsElsewhere(u, r)) {
+                        exchanges.assign(1, {r, k});
+                        done = true;
+                    }
+                }
+            }
+            if (exchanges.empty()) {
+                left.push_back(c);
+                continue;
+            }
+            const Exchange e =
+                done ? exchanges[0] : exchanges[nextRandom(random_) % exchanges.size()];
+            WorkRoute& route = routes_[e.route];
+            const int u = route.ids[e.position];
+            route.ids.erase(route.ids.begin() + static_cast<std::ptrdiff_t>(e.position));
+            priceWorkRoute(builder_, route);
+            const Placement p = bestPlacement(route, c);
+            route.ids.insert(route.ids.begin() + p.position, c);
+            if (!priceWorkRoute(builder_, route))
+                return false;
+            placedAt[c] = step;
+            if (!placeDirectly(u))
+                left.push_back(u);
+        }
+        return left.empty();
+    }
+
     std::vector<Route> routes() const {
         std::vector<Route> out;
         out.reserve(routes_.size());
@@ -237,6 +330,58 @@ class Solution {
     }
 
   private:
+    struct Placement {
+        double delta = kInfinite;
+        int position = -1;
+        bool has() const { return position >= 0; }
+    };
+
+    Placement bestPlacement(const WorkRoute& route, int c) {
+        const SearchInput& in = builder_.input();
+        Placement best;
+        if (static_cast<double>(route.load + in.customers[c].demand) - in.model.epsilon >
+            static_cast<double>(in.vehicleCapacity)) {
+            return best;
+        }
+        const int len = static_cast<int>(route.ids.size());
+        for (int p = 0; p <= len; ++p) {
+            const double delta =
+                insertionCost(builder_, route, c, p, scratch_) - route.route.routeCost;
+            if (delta < best.delta) {
+                best.delta = delta;
+                best.position = p;
+            }
+        }
+        return best;
+    }
+
+    // Whether customer c fits into a route other than `except` as it is.
+    bool fitsElsewhere(int c, int except) {
+        for (int r = 0; r < vehicles_; ++r) {
+            if (r != except && bestPlacement(routes_[r], c).has())
+                return true;
+        }
+        return false;
+    }
+
+    // Puts c where it costs least; false when no route can take it.
+    bool placeDirectly(int c) {
+        int bestRoute = -1;
+        Placement best;
+        for (int r = 0; r < vehicles_; ++r) {
+            const Placement p = bestPlacement(routes_[r], c);
+            if (p.has() && p.delta < best.delta) {
+                best = p;
+                bestRoute = r;
+            }
+        }
+        if (bestRoute < 0)
+            return false;
+        WorkRoute& route = routes_[bestRoute];
+        route.ids.insert(route.ids.begin() + best.position, c);
+        return priceWorkRoute(builder_, route);
+    }
+
     Insertion& at(int c, int r) { return best_[static_cast<std::size_t>(c) * vehicles_ + r]; }
 
     void bestInsertion(int c, int r) {
@@ -372,15 +517,8 @@ class Solution {
     std::vector<WorkRoute> routes_;
     std::vector<Insertion> best_;
     Label scratch_;
+    uint32_t random_ = 0x2545f491u;
 };
-
-// xorshift32: the same seed sets on every machine.
-uint32_t nextRandom(uint32_t& state) {
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    return state;
-}
 
 // Seeds far from the depot and from each other: each next seed is the
 // customer farthest from its nearest of the depot and the seeds so far.
