@@ -12,6 +12,7 @@
 #include "master/PluginSetup.h"
 #include "master/RestrictedMaster.h"
 #include "master/StartingSolution.h"
+#include "master/StopRequests.h"
 #include "pricing/PricerState.h"
 
 namespace fleet {
@@ -217,6 +218,7 @@ SCIP_RETCODE solveMasterProblem(const InstanceData& data, const MasterSettings& 
     // The programs' own handlers take SIGINT and SIGTERM alike (driver), so
     // that the labelling search sees a stop too; SCIP's own would hide SIGINT.
     SCIP_CALL(SCIPsetBoolParam(scip, "misc/catchctrlc", FALSE));
+    SCIP_CALL(includeStopRequestHandler(scip));
     SCIP_CALL(prepareSolve(scip, settings, plugins));
 
     SCIP_CALL(SCIPsolve(scip));

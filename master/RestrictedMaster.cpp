@@ -8,6 +8,8 @@
 #include <scip/cons_setppc.h>
 #include <scip/scipdefplugins.h>
 
+#include "master/StopRequests.h"
+
 namespace fleet {
 namespace {
 
@@ -25,6 +27,11 @@ struct SubScip {
         (void)SCIPfree(&scip);
     }
 };
+
+// A run long enough for a few thousand columns; longer ones would hold up the
+// pricing, which brings the columns that make better solutions.
+constexpr double kLongestRun = 10.0;
+constexpr double kShortestRun = 0.2;
 
 bool usesArc(const std::vector<int>& ids, int from, int to) {
     for (std::size_t k = 0; k + 1 < ids.size(); ++k) {
@@ -67,8 +74,9 @@ SCIP_RETCODE solveRestrictedMaster(const std::vector<MasterColumn>& columns, int
     SCIP* scip = sub.scip;
     SCIPsetMessagehdlrQuiet(scip, TRUE);
     SCIP_CALL(SCIPincludeDefaultPlugins(scip));
-    // Signals belong to the run, which tells its own SCIP.
+    // Signals belong to the run; a stop request ends this solve too.
     SCIP_CALL(SCIPsetBoolParam(scip, "misc/catchctrlc", FALSE));
+    SCIP_CALL(includeStopRequestHandler(scip));
     SCIP_CALL(SCIPsetRealParam(scip, "limits/time", seconds));
     SCIP_CALL(SCIPcreateProbBasic(scip, "restricted"));
     if (cutoff < SCIPinfinity(scip))
@@ -182,7 +190,9 @@ SCIP_DECL_HEUREXEC(RestrictedMasterHeuristic::scip_exec) {
         deadline_.passed() || left <= 0.0) {
         return SCIP_OKAY;
     }
-    const double budget = left / 20.0;
+    // A tenth of the time so far: a set-partitioning over columns that admit
+    // no partition can take long to prove it, and early on the columns are few.
+    const double budget = std::min({left / 20.0, kLongestRun, std::max(kShortestRun, now / 10.0)});
     *result = SCIP_DIDNOTFIND;
     bool found = false;
     SCIP_CALL(improveIncumbent(scip, heur, state_, vehicles_, budget, found));

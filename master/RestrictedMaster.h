@@ -37,7 +37,8 @@ SCIP_RETCODE improveIncumbent(SCIP* scip, SCIP_HEUR* heur, PricerState& state, i
 // loop, so that a solution appears while the root is still being priced. It
 // runs when enough new columns have come since its last run and keeps its
 // share of the run's time: it waits at least ten times as long as its last
-// run took, and each run gets a twentieth of the time left.
+// run took, and each run gets a tenth of the time so far (at least 0.2 s),
+// at most a twentieth of the time left and at most 10 s.
 class RestrictedMasterHeuristic : public scip::ObjHeur {
   public:
     RestrictedMasterHeuristic(SCIP* scip, PricerState& state, int vehicles, Deadline deadline);
