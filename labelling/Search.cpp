@@ -15,9 +15,6 @@
 namespace fleet {
 namespace {
 
-// Labels handed out between two readings of the clock.
-constexpr int32_t kClockCadence = 100000;
-
 bool validId(int32_t id, int n) { return id >= 0 && id < n; }
 
 // Steps shared by both arc reductions: the dual filter, then the forcing and
@@ -255,7 +252,8 @@ bool generateRoutes(const SearchInput& input, const std::vector<double>& pi, dou
     }
 
     bool stopped = false;
-    int32_t nextClockCheck = kClockCadence;
+    const int32_t cadence = std::max(1, input.clockCadence);
+    int32_t nextClockCheck = cadence;
     auto finish = [&](bool complete) {
         statistics.labelsCreated = nextLabelId - 1;
         if (statisticsOut != nullptr)
@@ -308,7 +306,7 @@ bool generateRoutes(const SearchInput& input, const std::vector<double>& pi, dou
         // of the cadence: one expansion may hand out many numbers, and a check
         // that waited for an exact multiple could be stepped over for good.
         if (nextLabelId >= nextClockCheck) {
-            nextClockCheck = (nextLabelId / kClockCadence + 1) * kClockCadence;
+            nextClockCheck = (nextLabelId / cadence + 1) * cadence;
             if (input.deadline.passed()) {
                 stopped = true;
                 break;
