@@ -8,6 +8,7 @@
 #include "driver/Options.h"
 #include "driver/Outputs.h"
 #include "driver/Results.h"
+#include "driver/Signals.h"
 #include "master/MasterProblem.h"
 
 namespace fleet {
@@ -47,6 +48,7 @@ int runDriver(int argc, char** argv, const ProgramVariant& variant) {
         printUsage(std::cerr, invokedAs);
         return 2;
     }
+    installStopHandlers();
     const std::string instancePath = positional[0];
     MasterSettings settings;
     settings.pricerName = variant.pricerName;

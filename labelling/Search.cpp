@@ -19,16 +19,12 @@
 namespace fleet {
 namespace {
 
-// Labels handed out between two readings of the clock.
-constexpr int32_t kClockCadence = 100000;
-
 // A table of completion bounds costs about as much as this many labels.
 constexpr int32_t kLabelsBeforeBounds = 2000;
 
-int32_t heuristicLabelBudget() {
-    const char* value = std::getenv("FLEET_HEURISTIC_BUDGET");
-    return value != nullptr ? std::atoi(value) : 20000;
-}
+// Labels a heuristic search of the bounded method makes at least before it
+// stops with a full list.
+constexpr int32_t kHeuristicLabelBudget = 20000;
 
 bool validId(int32_t id, int n) { return id >= 0 && id < n; }
 
@@ -404,8 +400,8 @@ bool generateRoutes(const SearchInput& input, const std::vector<double>& pi, dou
     }
 
     bool stopped = false;
-    int32_t nextClockCheck = kClockCadence;
-    const int32_t heuristicBudget = heuristicLabelBudget();
+    const int32_t cadence = std::max(1, input.clockCadence);
+    int32_t nextClockCheck = cadence;
     auto finish = [&](bool complete) {
         statistics.labelsCreated = nextLabelId - 1;
         if (statisticsOut != nullptr)
@@ -464,7 +460,7 @@ bool generateRoutes(const SearchInput& input, const std::vector<double>& pi, dou
         // A heuristic search of the bounded method only has to hand the pricer
         // good columns, not to prove that none is left: it stops once its list
         // is full and it has done its share of work.
-        if (bounded && heuristic && nextLabelId > heuristicBudget &&
+        if (bounded && heuristic && nextLabelId > kHeuristicLabelBudget &&
             static_cast<int>(routeList.size()) >= state.maxRoutesPerCall) {
             break;
         }
@@ -472,7 +468,7 @@ bool generateRoutes(const SearchInput& input, const std::vector<double>& pi, dou
         // of the cadence: one expansion may hand out many numbers, and a check
         // that waited for an exact multiple could be stepped over for good.
         if (nextLabelId >= nextClockCheck) {
-            nextClockCheck = (nextLabelId / kClockCadence + 1) * kClockCadence;
+            nextClockCheck = (nextLabelId / cadence + 1) * cadence;
             if (input.deadline.passed()) {
                 stopped = true;
                 break;

@@ -41,6 +41,11 @@ struct SearchInput {
     double reductionShare = 0.6;
     Deadline deadline;
     SearchMethod method = SearchMethod::Bounded;
+    // Labels handed out between two readings of the clock (and of a stop
+    // request). A label can cost tens of microseconds on a large instance, so
+    // a run sets this far lower than the default; reading the clock costs
+    // less than a label.
+    int clockCadence = 100000;
 
     // feasibleArcs as word rows; filled by packArcWords.
     int wordsPerRow = 0;

@@ -1,5 +1,6 @@
 #include "master/MasterProblem.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <vector>
@@ -7,8 +8,13 @@
 #include <scip/scipdefplugins.h>
 
 #include "labelling/Clock.h"
+#include "labelling/Construction.h"
 #include "master/PluginSetup.h"
+#include "master/RestrictedMaster.h"
 #include "master/SolutionReadout.h"
+#include "master/StartingSolution.h"
+#include "master/StopRequests.h"
+#include "pricing/PricerState.h"
 #include "pricing/Progress.h"
 
 namespace fleet {
@@ -124,6 +130,39 @@ struct ScipInstance {
     ~ScipInstance() { (void)release(); }
 };
 
+// Shares of the run's time: the construction of the first solution may take a
+// tenth of what is left before the solve; the restricted master at the end of
+// a solve stopped by its limit a fiftieth of the limit, between 0.2 and 3 s.
+constexpr double kConstructionShare = 0.1;
+constexpr double kFinalRunShare = 0.02;
+constexpr double kFinalRunMin = 0.2;
+constexpr double kFinalRunMax = 3.0;
+
+// Routes for the first LP and a first incumbent, from the construction
+// heuristic; then SCIP's limit becomes what is left of the run's limit, so
+// that SCIP stops when the run's time is up, counted from its start.
+SCIP_RETCODE prepareSolve(SCIP* scip, const MasterSettings& settings, PluginData& plugins) {
+    const Deadline run{plugins.startClock, settings.timeLimit};
+    const Deadline construction{clockMilliseconds(), kConstructionShare * run.secondsLeft()};
+    const std::vector<Route> routes =
+        constructRoutes(plugins.pricer->search, settings.v, construction);
+    SCIP_CALL(addStartingSolution(scip, *plugins.pricer, routes));
+    const double left = run.secondsLeft();
+    if (left < settings.timeLimit)
+        SCIP_CALL(SCIPsetRealParam(scip, "limits/time", left > 0.0 ? left : 0.0));
+    return SCIP_OKAY;
+}
+
+// A solve stopped by its limit gets one more restricted master over every
+// column priced by then.
+SCIP_RETCODE finishStoppedSolve(SCIP* scip, const MasterSettings& settings, PluginData& plugins) {
+    if (SCIPgetStatus(scip) != SCIP_STATUS_TIMELIMIT || plugins.restrictedMaster == nullptr)
+        return SCIP_OKAY;
+    const double seconds =
+        std::min(kFinalRunMax, std::max(kFinalRunMin, kFinalRunShare * settings.timeLimit));
+    return plugins.restrictedMaster->finalRun(scip, seconds);
+}
+
 }  // namespace
 
 SCIP_RETCODE buildMasterModel(SCIP* scip, int n, int v,
@@ -181,8 +220,14 @@ SCIP_RETCODE solveMasterProblem(const InstanceData& data, const MasterSettings& 
         setUpPlugins(scip, data, settings, arcs, customerConstraints, fleetConstraint, plugins));
     progress.start(plugins.startClock);
     SCIP_CALL(attachProgress(scip, settings.pricerName, progress));
+    // The programs' own handlers take SIGINT and SIGTERM alike (driver), so
+    // that the labelling search sees a stop too; SCIP's own would hide SIGINT.
+    SCIP_CALL(SCIPsetBoolParam(scip, "misc/catchctrlc", FALSE));
+    SCIP_CALL(includeStopRequestHandler(scip));
+    SCIP_CALL(prepareSolve(scip, settings, plugins));
 
     SCIP_CALL(SCIPsolve(scip));
+    SCIP_CALL(finishStoppedSolve(scip, settings, plugins));
 
     result = RunResult{};
     result.elapsedTime = static_cast<double>(clockMilliseconds() - plugins.startClock);

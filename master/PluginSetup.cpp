@@ -9,11 +9,16 @@
 #include "labelling/SearchInput.h"
 #include "master/ArcMatrices.h"
 #include "master/MasterProblem.h"
+#include "master/RestrictedMaster.h"
 #include "pricing/Pricer.h"
 
 namespace fleet {
 
 namespace {
+
+// 100000 labels took 1.5 to 2.3 s on UK50 and UK100 instances: a thousand
+// keep the search within tens of milliseconds of its deadline.
+constexpr int kRunClockCadence = 1000;
 
 // The branching object outlives every solve of the process; a new run's object
 // replaces the previous one, whose SCIP is gone by then.
@@ -62,21 +67,27 @@ SCIP_RETCODE setUpPlugins(SCIP* scip, const InstanceData& data, const MasterSett
 
     plugins.startClock = clockMilliseconds();
 
-    auto pricer = std::make_unique<Pricer>(
-        scip, settings.pricerName,
-        makeSearchInput(data, settings, arcs, {plugins.startClock, settings.timeLimit}),
-        customerConstraints, fleetConstraint, plugins.records);
+    const Deadline deadline{plugins.startClock, settings.timeLimit};
+    SearchInput search = makeSearchInput(data, settings, arcs, deadline);
+    search.clockCadence = kRunClockCadence;
+    auto pricer = std::make_unique<Pricer>(scip, settings.pricerName, std::move(search),
+                                           customerConstraints, fleetConstraint, plugins.records);
 
     runBranching() = std::make_unique<Branching>(scip, *pricer, settings.model.epsilon);
     SCIP_CALL(includeArcBranchingRule(scip));
 
     SCIP_CALL(SCIPincludeObjPricer(scip, pricer.get(), TRUE));
-    pricer.release();  // SCIP deletes it when it is freed
+    plugins.pricer = pricer.release();  // SCIP deletes it when it is freed
 
     SCIP_PRICER* registered = SCIPfindPricer(scip, settings.pricerName);
     // Activation without a pricer would fail inside SCIP; report it the same way.
     SCIP_CALL(registered == nullptr ? SCIP_PLUGINNOTFOUND : SCIP_OKAY);
     SCIP_CALL(SCIPactivatePricer(scip, registered));
+
+    auto heuristic =
+        std::make_unique<RestrictedMasterHeuristic>(scip, *plugins.pricer, settings.v, deadline);
+    SCIP_CALL(SCIPincludeObjHeur(scip, heuristic.get(), TRUE));
+    plugins.restrictedMaster = heuristic.release();
     return SCIP_OKAY;
 }
 

@@ -12,6 +12,8 @@
 namespace fleet {
 
 struct MasterSettings;
+struct PricerState;
+class RestrictedMasterHeuristic;
 
 // Built before SCIP exists; the pricer takes copies.
 struct ArcMatrices {
@@ -23,6 +25,9 @@ struct ArcMatrices {
 struct PluginData {
     BranchingRecords records;
     long startClock = 0;
+    // Owned by SCIP once included; valid until SCIP is freed.
+    PricerState* pricer = nullptr;
+    RestrictedMasterHeuristic* restrictedMaster = nullptr;
 };
 
 // First part: the two arc matrices.
@@ -32,8 +37,8 @@ ArcMatrices buildArcMatrices(const InstanceData& data, const MasterSettings& set
 SearchInput makeSearchInput(const InstanceData& data, const MasterSettings& settings,
                             const ArcMatrices& arcs, Deadline deadline);
 
-// Second part: branching records, startClock, the pricer and the branching
-// rule, registered with SCIP.
+// Second part: branching records, startClock, the pricer, the branching rule
+// and the restricted master heuristic, registered with SCIP.
 SCIP_RETCODE setUpPlugins(SCIP* scip, const InstanceData& data, const MasterSettings& settings,
                           const ArcMatrices& arcs,
                           const std::vector<SCIP_CONS*>& customerConstraints,

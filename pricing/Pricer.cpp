@@ -118,6 +118,11 @@ SCIP_RETCODE Pricer::priceRoutes(SCIP* scip, bool farkas, bool& exactSearchCut) 
     lastExactComplete = false;
     if (progress != nullptr)
         progress->poll(scip, false);
+    // Past the run's time or asked to stop: no search, and SCIP is told.
+    if (search.deadline.passed()) {
+        exactSearchCut = true;
+        return stopSolve(scip, search.deadline);
+    }
     const double fleetDual = farkas ? SCIPgetDualfarkasLinear(scip, fleetConstraint)
                                     : SCIPgetDualsolLinear(scip, fleetConstraint);
     const int64_t nodeNumber = SCIPnodeGetNumber(SCIPgetCurrentNode(scip));
@@ -158,7 +163,10 @@ SCIP_RETCODE Pricer::priceRoutes(SCIP* scip, bool farkas, bool& exactSearchCut) 
     }
     if (progress != nullptr)
         progress->poll(scip, false);
-    if (routeList.empty() || !(routeList.front().reducedCost < -epsilon)) {
+    const bool found = !routeList.empty() && routeList.front().reducedCost < -epsilon;
+    if (!found && search.deadline.passed()) {
+        exactSearchCut = true;
+    } else if (!found) {
         LabelPools labelsAtCustomer(n);
         SearchStatistics statistics;
         exactSearchCut =
@@ -177,11 +185,29 @@ SCIP_RETCODE Pricer::priceRoutes(SCIP* scip, bool farkas, bool& exactSearchCut) 
                 SCIP_CALL(addColumn(scip, route));
         }
     }
+    // The routes a stopped search found are kept; the solve ends after them.
+    if (search.deadline.passed())
+        SCIP_CALL(stopSolve(scip, search.deadline));
     return SCIP_OKAY;
 }
 
 SCIP_RETCODE Pricer::addColumn(SCIP* scip, const Route& route) {
     return addRouteColumn(scip, *this, route);
+}
+
+SCIP_RETCODE stopSolve(SCIP* scip, const Deadline& deadline) {
+    if (stopRequested()) {
+        SCIP_CALL(SCIPinterruptSolve(scip));
+        return SCIP_OKAY;
+    }
+    // SCIP's clock started a little later than the run's: its limit is
+    // brought to now, so that it stops on the time limit at once.
+    const double solving = SCIPgetSolvingTime(scip);
+    double limit = 0.0;
+    SCIP_CALL(SCIPgetRealParam(scip, "limits/time", &limit));
+    if (deadline.secondsLeft() <= 0.0 && solving < limit)
+        SCIP_CALL(SCIPsetRealParam(scip, "limits/time", solving));
+    return SCIP_OKAY;
 }
 
 SCIP_RETCODE transformPricerHandles(SCIP* scip, PricerState& state) {

@@ -70,6 +70,10 @@ void formatColumnName(const std::vector<int>& customerIds, char (&name)[255]);
 // transformed problem written to "test.lp") but still added.
 SCIP_RETCODE addRouteColumn(SCIP* scip, PricerState& state, const Route& route);
 
+// Ends the solve once the deadline has passed: SCIPinterruptSolve when a stop
+// was requested, SCIP's time limit brought to now when the time is up.
+SCIP_RETCODE stopSolve(SCIP* scip, const Deadline& deadline);
+
 // Prints which node lacks its branching record.
 void reportMissingNodeRecord(int64_t nodeNumber);
 

@@ -1,0 +1,632 @@
+#include "labelling/Construction.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <numeric>
+#include <utility>
+
+#include "labelling/CostCurve.h"
+#include "labelling/Extension.h"
+
+namespace fleet {
+namespace {
+
+constexpr double kInfinite = std::numeric_limits<double>::infinity();
+
+// Attempts of the insertion, and how many of them may succeed before the
+// construction settles for the best: later attempts rarely pay for their time.
+constexpr int kMaxAttempts = 24;
+constexpr int kMaxSuccesses = 4;
+
+// The deadline is read once per this many priced sequences.
+constexpr int kClockCadence = 64;
+
+// Extends labels exactly as the search does: the same reset of a child, the
+// same extension with zero duals, and the cost curve on the finished route.
+class RouteBuilder {
+  public:
+    RouteBuilder(const SearchInput& input, const Deadline& deadline)
+        : input_(input),
+          deadline_(deadline),
+          pi_(static_cast<std::size_t>(input.numCustomers), 0.0),
+          capacity_(static_cast<double>(input.vehicleCapacity)) {}
+
+    // `label` becomes its extension by customer `id`; false when that fails.
+    bool extend(Label& label, int id) const {
+        const int n = input_.numCustomers;
+        const Customer& customer = input_.customers[id];
+        if (label.path.empty()) {
+            std::vector<bool> visited(n, false);
+            visited[id] = true;
+            label = Label(0, id, std::move(visited));
+            label.visitedWords.assign(input_.wordsPerRow, 0);
+        } else {
+            if (label.visited[id])
+                return false;
+            label.lastCustomer = id;
+            label.visited[id] = true;
+            label.fuelReducedCost = 0.0;
+            label.curve.clear();
+            label.dualCost = 0.0;
+            label.routeCost = 0.0;
+            label.reducedCost = 0.0;
+        }
+        label.visitedWords[id / 64] |= uint64_t{1} << (id % 64);
+        const bool extended =
+            extendLabel(label, customer, pi_, 0.0, input_.model, input_.lowerSpeedArcs,
+                        input_.feasibleArcs, false, capacity_);
+        return extended && !label.path.empty();
+    }
+
+    // Extends `label` by `rest` and prices the route; false when any step fails
+    // or the route cost stays unset.
+    bool finish(Label& label, const int* rest, std::size_t count) {
+        ++priced_;
+        for (std::size_t k = 0; k < count; ++k) {
+            if (!extend(label, rest[k]))
+                return false;
+        }
+        if (label.path.empty())
+            return false;
+        buildCostCurve(label, input_.model, false);
+        return label.routeCost != 0.0;
+    }
+
+    // Read at a cadence: pricing a sequence takes microseconds.
+    bool outOfTime() {
+        if (timeUp_)
+            return true;
+        if (priced_ >= nextCheck_) {
+            nextCheck_ = priced_ + kClockCadence;
+            timeUp_ = deadline_.passed();
+        }
+        return timeUp_;
+    }
+
+    const SearchInput& input() const { return input_; }
+
+  private:
+    const SearchInput& input_;
+    const Deadline& deadline_;
+    std::vector<double> pi_;
+    double capacity_;
+    long priced_ = 0;
+    long nextCheck_ = 0;
+    bool timeUp_ = false;
+};
+
+// xorshift32: the same seed sets on every machine.
+uint32_t nextRandom(uint32_t& state) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state;
+}
+
+// One route of a solution under construction: its customers, the labels of
+// its prefixes (prefix[p] holds the first p customers) and its priced route.
+struct WorkRoute {
+    std::vector<int> ids;
+    std::vector<Label> prefix;
+    Route route;
+    int load = 0;
+};
+
+bool priceWorkRoute(RouteBuilder& builder, WorkRoute& r) {
+    r.prefix.assign(1, Label());
+    r.load = 0;
+    Label label;
+    for (int id : r.ids) {
+        if (!builder.extend(label, id))
+            return false;
+        r.prefix.push_back(label);
+        r.load += builder.input().customers[id].demand;
+    }
+    if (label.path.empty())
+        return false;
+    buildCostCurve(label, builder.input().model, false);
+    if (label.routeCost == 0.0)
+        return false;
+    r.route = std::move(label);
+    return true;
+}
+
+// Cost of the route with customer `c` put before position `p` (at the end
+// when p equals the route's length); infinite when it cannot be.
+double insertionCost(RouteBuilder& builder, const WorkRoute& r, int c, int p, Label& scratch) {
+    const SearchInput& in = builder.input();
+    const int len = static_cast<int>(r.ids.size());
+    if (p > 0 && !in.feasibleArcs[r.ids[p - 1]][c])
+        return kInfinite;
+    if (p < len && !in.feasibleArcs[c][r.ids[p]])
+        return kInfinite;
+    scratch = r.prefix[p];
+    if (!builder.extend(scratch, c))
+        return kInfinite;
+    if (!builder.finish(scratch, r.ids.data() + p, static_cast<std::size_t>(len - p)))
+        return kInfinite;
+    return scratch.routeCost;
+}
+
+struct Insertion {
+    double delta = kInfinite;
+    int position = -1;
+};
+
+class Solution {
+  public:
+    Solution(RouteBuilder& builder, int vehicles) : builder_(builder), vehicles_(vehicles) {}
+
+    // Regret insertion from the given seeds, one per route. False when a
+    // customer is left that no route can take, or time is up.
+    bool build(const std::vector<int>& seeds) {
+        const SearchInput& in = builder_.input();
+        const int n = in.numCustomers;
+        routes_.assign(vehicles_, WorkRoute{});
+        std::vector<bool> routed(n, false);
+        for (int r = 0; r < vehicles_; ++r) {
+            routes_[r].ids = {seeds[r]};
+            routed[seeds[r]] = true;
+            if (!priceWorkRoute(builder_, routes_[r]))
+                return false;
+        }
+        std::vector<int> open;
+        for (int c = 0; c < n; ++c) {
+            if (!routed[c])
+                open.push_back(c);
+        }
+        best_.assign(static_cast<std::size_t>(n) * vehicles_, Insertion{});
+        for (int r = 0; r < vehicles_; ++r) {
+            for (int c : open)
+                bestInsertion(c, r);
+        }
+        std::vector<int> left;  // customers no route could take when their turn came
+        while (!open.empty()) {
+            if (builder_.outOfTime())
+                return false;
+            // The customer whose second-best route costs most over its best;
+            // one that fits a single route comes first, the cheaper on ties.
+            int chosen = -1;
+            int chosenRoute = -1;
+            double chosenRegret = -1.0;
+            double chosenDelta = kInfinite;
+            for (std::size_t k = 0; k < open.size();) {
+                const int c = open[k];
+                double first = kInfinite;
+                double second = kInfinite;
+                int firstRoute = -1;
+                for (int r = 0; r < vehicles_; ++r) {
+                    const double d = at(c, r).delta;
+                    if (d < first) {
+                        second = first;
+                        first = d;
+                        firstRoute = r;
+                    } else if (d < second) {
+                        second = d;
+                    }
+                }
+                // Routes only fill up: what fits nowhere now never will.
+                if (firstRoute < 0) {
+                    left.push_back(c);
+                    open.erase(open.begin() + static_cast<std::ptrdiff_t>(k));
+                    continue;
+                }
+                ++k;
+                const double regret =
+                    second == kInfinite ? std::numeric_limits<double>::max() : second - first;
+                if (regret > chosenRegret || (regret == chosenRegret && first < chosenDelta)) {
+                    chosen = c;
+                    chosenRoute = firstRoute;
+                    chosenRegret = regret;
+                    chosenDelta = first;
+                }
+            }
+            if (chosen < 0)
+                break;
+            WorkRoute& target = routes_[chosenRoute];
+            target.ids.insert(target.ids.begin() + at(chosen, chosenRoute).position, chosen);
+            if (!priceWorkRoute(builder_, target))
+                return false;
+            open.erase(std::find(open.begin(), open.end(), chosen));
+            for (int c : open)
+                bestInsertion(c, chosenRoute);
+        }
+        return left.empty() || repair(left);
+    }
+
+    // Relocate and swap moves, first improvement, until none improves or time
+    // is up. Every route keeps at least one customer.
+    void improve() {
+        const double eps = builder_.input().model.epsilon;
+        bool improved = true;
+        while (improved && !builder_.outOfTime()) {
+            improved = relocateOnce(eps) || swapOnce(eps);
+        }
+    }
+
+    // Places the customers that insertion left over by ejection: a left-over
+    // customer takes the place of one in a route (of any demand, but not one
+    // placed in the last few steps), and the ejected one is placed directly
+    // when it fits somewhere, else it waits in turn. Tight fleets, where the
+    // vehicles are filled to within a few kilograms, need such exchanges.
+    bool repair(std::vector<int> left) {
+        const SearchInput& in = builder_.input();
+        const int n = in.numCustomers;
+        const double cap = static_cast<double>(in.vehicleCapacity) + in.model.epsilon;
+        std::vector<int> placedAt(n, -1000000);
+        const int tabu = std::max(3, vehicles_);
+        const int steps = 40 * n;
+        for (int step = 0; step < steps && !left.empty(); ++step) {
+            if (builder_.outOfTime())
+                return false;
+            // The heaviest waiting customer first, now and then another.
+            std::sort(left.begin(), left.end(), [&](int a, int b) {
+                return in.customers[a].demand > in.customers[b].demand;
+            });
+            const std::size_t pick =
+                nextRandom(random_) % 4 == 0 ? nextRandom(random_) % left.size() : 0;
+            const int c = left[pick];
+            left.erase(left.begin() + static_cast<std::ptrdiff_t>(pick));
+            if (placeDirectly(c))
+                continue;
+            // The exchange whose ejected customer fits elsewhere, else a random
+            // one among those that keep the route feasible.
+            struct Exchange {
+                int route;
+                std::size_t position;
+            };
+            std::vector<Exchange> exchanges;
+            bool done = false;
+            for (int r = 0; r < vehicles_ && !done; ++r) {
+                const WorkRoute& route = routes_[r];
+                for (std::size_t k = 0; k < route.ids.size() && !done; ++k) {
+                    const int u = route.ids[k];
+                    if (step - placedAt[u] < tabu)
+                        continue;
+                    if (route.load - in.customers[u].demand + in.customers[c].demand > cap)
+                        continue;
+                    WorkRoute without;
+                    without.ids = route.ids;
+                    without.ids.erase(without.ids.begin() + static_cast<std::ptrdiff_t>(k));
+                    if (without.ids.empty() || !priceWorkRoute(builder_, without))
+                        continue;
+                    if (!bestPlacement(without, c).has())
+                        continue;
+                    exchanges.push_back({r, k});
+                    if (fitsElsewhere(u, r)) {
+                        exchanges.assign(1, {r, k});
+                        done = true;
+                    }
+                }
+            }
+            if (exchanges.empty()) {
+                left.push_back(c);
+                continue;
+            }
+            const Exchange e =
+                done ? exchanges[0] : exchanges[nextRandom(random_) % exchanges.size()];
+            WorkRoute& route = routes_[e.route];
+            const int u = route.ids[e.position];
+            route.ids.erase(route.ids.begin() + static_cast<std::ptrdiff_t>(e.position));
+            priceWorkRoute(builder_, route);
+            const Placement p = bestPlacement(route, c);
+            route.ids.insert(route.ids.begin() + p.position, c);
+            if (!priceWorkRoute(builder_, route))
+                return false;
+            placedAt[c] = step;
+            if (!placeDirectly(u))
+                left.push_back(u);
+        }
+        return left.empty();
+    }
+
+    std::vector<Route> routes() const {
+        std::vector<Route> out;
+        out.reserve(routes_.size());
+        for (const WorkRoute& r : routes_)
+            out.push_back(r.route);
+        return out;
+    }
+
+  private:
+    struct Placement {
+        double delta = kInfinite;
+        int position = -1;
+        bool has() const { return position >= 0; }
+    };
+
+    Placement bestPlacement(const WorkRoute& route, int c) {
+        const SearchInput& in = builder_.input();
+        Placement best;
+        if (static_cast<double>(route.load + in.customers[c].demand) - in.model.epsilon >
+            static_cast<double>(in.vehicleCapacity)) {
+            return best;
+        }
+        const int len = static_cast<int>(route.ids.size());
+        for (int p = 0; p <= len; ++p) {
+            const double delta =
+                insertionCost(builder_, route, c, p, scratch_) - route.route.routeCost;
+            if (delta < best.delta) {
+                best.delta = delta;
+                best.position = p;
+            }
+        }
+        return best;
+    }
+
+    // Whether customer c fits into a route other than `except` as it is.
+    bool fitsElsewhere(int c, int except) {
+        for (int r = 0; r < vehicles_; ++r) {
+            if (r != except && bestPlacement(routes_[r], c).has())
+                return true;
+        }
+        return false;
+    }
+
+    // Puts c where it costs least; false when no route can take it.
+    bool placeDirectly(int c) {
+        int bestRoute = -1;
+        Placement best;
+        for (int r = 0; r < vehicles_; ++r) {
+            const Placement p = bestPlacement(routes_[r], c);
+            if (p.has() && p.delta < best.delta) {
+                best = p;
+                bestRoute = r;
+            }
+        }
+        if (bestRoute < 0)
+            return false;
+        WorkRoute& route = routes_[bestRoute];
+        route.ids.insert(route.ids.begin() + best.position, c);
+        return priceWorkRoute(builder_, route);
+    }
+
+    Insertion& at(int c, int r) { return best_[static_cast<std::size_t>(c) * vehicles_ + r]; }
+
+    void bestInsertion(int c, int r) {
+        const SearchInput& in = builder_.input();
+        const WorkRoute& route = routes_[r];
+        Insertion best;
+        if (static_cast<double>(route.load + in.customers[c].demand) - in.model.epsilon <=
+            static_cast<double>(in.vehicleCapacity)) {
+            const int len = static_cast<int>(route.ids.size());
+            for (int p = 0; p <= len; ++p) {
+                const double cost = insertionCost(builder_, route, c, p, scratch_);
+                if (cost - route.route.routeCost < best.delta) {
+                    best.delta = cost - route.route.routeCost;
+                    best.position = p;
+                }
+            }
+        }
+        at(c, r) = best;
+    }
+
+    // Prices `ids` as a new route; infinite when it cannot be driven.
+    double sequenceCost(const std::vector<int>& ids, Route& out) {
+        if (ids.empty())
+            return kInfinite;
+        out = Label();
+        return builder_.finish(out, ids.data(), ids.size()) ? out.routeCost : kInfinite;
+    }
+
+    bool relocateOnce(double eps) {
+        const SearchInput& in = builder_.input();
+        for (int from = 0; from < vehicles_; ++from) {
+            if (routes_[from].ids.size() < 2)
+                continue;
+            for (std::size_t k = 0; k < routes_[from].ids.size(); ++k) {
+                if (builder_.outOfTime())
+                    return false;
+                const int c = routes_[from].ids[k];
+                std::vector<int> shorter = routes_[from].ids;
+                shorter.erase(shorter.begin() + static_cast<std::ptrdiff_t>(k));
+                Route shorterRoute;
+                const double saved =
+                    routes_[from].route.routeCost - sequenceCost(shorter, shorterRoute);
+                if (!(saved > eps))
+                    continue;
+                for (int to = 0; to < vehicles_; ++to) {
+                    if (to == from)
+                        continue;
+                    const WorkRoute& target = routes_[to];
+                    if (static_cast<double>(target.load + in.customers[c].demand) -
+                            in.model.epsilon >
+                        static_cast<double>(in.vehicleCapacity)) {
+                        continue;
+                    }
+                    const int len = static_cast<int>(target.ids.size());
+                    for (int p = 0; p <= len; ++p) {
+                        const double cost = insertionCost(builder_, target, c, p, scratch_);
+                        if (cost - target.route.routeCost < saved - eps) {
+                            routes_[from].ids = std::move(shorter);
+                            routes_[to].ids.insert(routes_[to].ids.begin() + p, c);
+                            priceWorkRoute(builder_, routes_[from]);
+                            priceWorkRoute(builder_, routes_[to]);
+                            return true;
+                        }
+                    }
+                }
+                // Elsewhere in its own route.
+                WorkRoute same;
+                same.ids = shorter;
+                if (!priceWorkRoute(builder_, same))
+                    continue;
+                for (int p = 0; p <= static_cast<int>(shorter.size()); ++p) {
+                    if (p == static_cast<int>(k))
+                        continue;
+                    const double cost = insertionCost(builder_, same, c, p, scratch_);
+                    if (cost < routes_[from].route.routeCost - eps) {
+                        routes_[from].ids = shorter;
+                        routes_[from].ids.insert(routes_[from].ids.begin() + p, c);
+                        priceWorkRoute(builder_, routes_[from]);
+                        return true;
+                    }
+                }
+            }
+        }
+        return false;
+    }
+
+    // Exchanges two customers of different routes, each taking the other's place.
+    bool swapOnce(double eps) {
+        const SearchInput& in = builder_.input();
+        Route a;
+        Route b;
+        for (int r = 0; r < vehicles_; ++r) {
+            for (int s = r + 1; s < vehicles_; ++s) {
+                const double before = routes_[r].route.routeCost + routes_[s].route.routeCost;
+                for (std::size_t i = 0; i < routes_[r].ids.size(); ++i) {
+                    for (std::size_t j = 0; j < routes_[s].ids.size(); ++j) {
+                        if (builder_.outOfTime())
+                            return false;
+                        const int x = routes_[r].ids[i];
+                        const int y = routes_[s].ids[j];
+                        const int dx = in.customers[x].demand;
+                        const int dy = in.customers[y].demand;
+                        const double cap =
+                            static_cast<double>(in.vehicleCapacity) + in.model.epsilon;
+                        if (routes_[r].load - dx + dy > cap || routes_[s].load - dy + dx > cap)
+                            continue;
+                        std::vector<int> ra = routes_[r].ids;
+                        std::vector<int> sb = routes_[s].ids;
+                        ra[i] = y;
+                        sb[j] = x;
+                        const double costA = sequenceCost(ra, a);
+                        if (costA == kInfinite ||
+                            costA - routes_[r].route.routeCost > routes_[s].route.routeCost) {
+                            continue;
+                        }
+                        const double costB = sequenceCost(sb, b);
+                        if (costA + costB < before - eps) {
+                            routes_[r].ids = std::move(ra);
+                            routes_[s].ids = std::move(sb);
+                            priceWorkRoute(builder_, routes_[r]);
+                            priceWorkRoute(builder_, routes_[s]);
+                            return true;
+                        }
+                    }
+                }
+            }
+        }
+        return false;
+    }
+
+    RouteBuilder& builder_;
+    int vehicles_;
+    std::vector<WorkRoute> routes_;
+    std::vector<Insertion> best_;
+    Label scratch_;
+    uint32_t random_ = 0x2545f491u;
+};
+
+// Seeds far from the depot and from each other: each next seed is the
+// customer farthest from its nearest of the depot and the seeds so far.
+std::vector<int> spreadSeeds(const SearchInput& in, int vehicles, const std::vector<int>& usable) {
+    std::vector<double> nearest(in.numCustomers, kInfinite);
+    for (int c : usable)
+        nearest[c] = in.customers[c].distanceFromDepot;
+    std::vector<int> seeds;
+    std::vector<bool> taken(in.numCustomers, false);
+    while (static_cast<int>(seeds.size()) < vehicles) {
+        int pick = -1;
+        for (int c : usable) {
+            if (!taken[c] && (pick < 0 || nearest[c] > nearest[pick]))
+                pick = c;
+        }
+        seeds.push_back(pick);
+        taken[pick] = true;
+        for (int c : usable)
+            nearest[c] = std::min(nearest[c], static_cast<double>(in.customers[pick].distances[c]));
+    }
+    return seeds;
+}
+
+// The first `vehicles` customers of `usable` in the order of `key`, smallest first.
+template <typename Key>
+std::vector<int> seedsBy(const std::vector<int>& usable, int vehicles, Key key) {
+    std::vector<int> order = usable;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return key(a) < key(b); });
+    order.resize(vehicles);
+    return order;
+}
+
+}  // namespace
+
+bool priceRouteSequence(const SearchInput& input, const std::vector<int>& ids, Route& route) {
+    const Deadline never;
+    RouteBuilder builder(input, never);
+    route = Label();
+    for (int id : ids) {
+        if (id < 0 || id >= input.numCustomers)
+            return false;
+    }
+    return !ids.empty() && builder.finish(route, ids.data(), ids.size());
+}
+
+double solutionCost(const std::vector<Route>& routes) {
+    double total = 0.0;
+    for (const Route& r : routes)
+        total += r.routeCost;
+    return total;
+}
+
+std::vector<Route> constructRoutes(const SearchInput& input, int vehicles,
+                                   const Deadline& deadline) {
+    const int n = input.numCustomers;
+    if (vehicles <= 0 || n < vehicles || static_cast<int>(input.customers.size()) != n)
+        return {};
+    RouteBuilder builder(input, deadline);
+    // Every customer must make a route of its own, or no solution covers it.
+    std::vector<int> usable;
+    for (int c = 0; c < n; ++c) {
+        if (input.customers[c].id != c)
+            return {};
+        Route single;
+        if (!builder.finish(single, &c, 1))
+            return {};
+        usable.push_back(c);
+    }
+
+    std::vector<std::vector<int>> seedSets;
+    seedSets.push_back(spreadSeeds(input, vehicles, usable));
+    seedSets.push_back(
+        seedsBy(usable, vehicles, [&](int c) { return -input.customers[c].demand; }));
+    seedSets.push_back(
+        seedsBy(usable, vehicles, [&](int c) { return input.customers[c].dueTime; }));
+    seedSets.push_back(seedsBy(usable, vehicles, [&](int c) {
+        return input.customers[c].dueTime - input.customers[c].readyTime;
+    }));
+
+    std::vector<Route> best;
+    double bestCost = kInfinite;
+    int successes = 0;
+    uint32_t state = 0x9e3779b9u ^ static_cast<uint32_t>(n * 131 + vehicles);
+    for (int attempt = 0; attempt < kMaxAttempts && successes < kMaxSuccesses; ++attempt) {
+        if (builder.outOfTime())
+            break;
+        std::vector<int> seeds;
+        if (attempt < static_cast<int>(seedSets.size())) {
+            seeds = seedSets[attempt];
+        } else {
+            std::vector<int> order = usable;
+            for (std::size_t k = order.size(); k > 1; --k)
+                std::swap(order[k - 1], order[nextRandom(state) % k]);
+            seeds.assign(order.begin(), order.begin() + vehicles);
+        }
+        Solution solution(builder, vehicles);
+        if (!solution.build(seeds))
+            continue;
+        ++successes;
+        solution.improve();
+        std::vector<Route> routes = solution.routes();
+        const double cost = solutionCost(routes);
+        if (cost < bestCost) {
+            bestCost = cost;
+            best = std::move(routes);
+        }
+    }
+    return best;
+}
+
+}  // namespace fleet

@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/RunProgram.h"
+#include "tools/InstanceGenerator.h"
+
+namespace fleet {
+namespace {
+
+using testing::ProgramRun;
+using testing::readFile;
+using testing::runProgram;
+using testing::splitLines;
+using testing::splitTabs;
+using testing::TempDir;
+
+struct Program {
+    const char* path;
+    const char* resultsPrefix;
+    bool road;
+};
+
+const Program kRoad{FLEET_ROADFLEET, "Branch-and-Price-PRP-results-date-", true};
+const Program kSea{FLEET_SEAFLEET, "Branch-and-Price-Maritime-Transportation-results-date-", false};
+
+// A generated instance of 40 customers, written for the program, and the
+// smallest fleet its capacity allows.
+int writeInstance(const Program& program, const TempDir& dir, uint32_t seed) {
+    GeneratorOptions options = program.road ? GeneratorOptions{} : maritimeOptions(seed, 40);
+    options.seed = seed;
+    options.customers = 40;
+    const GeneratedInstance g = generateInstance(options);
+    dir.write("instance.txt", program.road ? roadFormat(g) : maritimeFormat(g));
+    int demand = 0;
+    for (int d : g.demand)
+        demand += d;
+    return (demand + g.capacity - 1) / g.capacity;
+}
+
+std::vector<std::string> resultsLine(const Program& program, const TempDir& dir) {
+    const auto files = dir.filesStartingWith(program.resultsPrefix);
+    if (files.size() != 1)
+        return {};
+    const auto lines = splitLines(readFile(dir.file(files[0])));
+    return lines.size() == 2 ? splitTabs(lines[1]) : std::vector<std::string>{};
+}
+
+void PrintTo(const Program& program, std::ostream* os) {
+    *os << (program.road ? "roadfleet" : "seafleet");
+}
+
+// An objective below SCIP's infinity: a solution was found. The gap is SCIP's,
+// which stays infinite while the root has no bound yet.
+void expectFiniteObjective(const std::vector<std::string>& fields, const std::string& out) {
+    ASSERT_EQ(fields.size(), 7u) << out;
+    const double objective = std::strtod(fields[4].c_str(), nullptr);
+    EXPECT_GT(objective, 0.0) << fields[4];
+    EXPECT_LT(objective, 1e19) << fields[4];
+    char* end = nullptr;
+    std::strtod(fields[5].c_str(), &end);
+    EXPECT_TRUE(end != fields[5].c_str() && *end == '\0') << "gap " << fields[5];
+}
+
+class ShortLimit : public ::testing::TestWithParam<Program> {};
+
+// Two seconds end the root's column generation long before it is done; the
+// first solution comes from the construction and the restricted master.
+TEST_P(ShortLimit, TimeOutLineCarriesASolution) {
+    const Program& program = GetParam();
+    TempDir dir;
+    const int vehicles = writeInstance(program, dir, 21);
+    const ProgramRun run =
+        runProgram(program.path, {"instance.txt", "40", std::to_string(vehicles), "2"}, dir.path());
+    ASSERT_EQ(run.exitStatus, 0) << run.out << run.err;
+    const auto fields = resultsLine(program, dir);
+    expectFiniteObjective(fields, run.out);
+    EXPECT_EQ(fields[6], "time out");
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPrograms, ShortLimit, ::testing::Values(kRoad, kSea),
+                         [](const auto& info) {
+                             return std::string(info.param.road ? "Road" : "Sea");
+                         });
+
+// Starts the program in `dir` with its output in files there.
+pid_t start(const Program& program, const TempDir& dir, const std::vector<std::string>& args) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir.path().c_str()) != 0)
+            _exit(127);
+        const int out = open("output.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int in = open("/dev/null", O_RDONLY);
+        dup2(out, STDOUT_FILENO);
+        dup2(out, STDERR_FILENO);
+        dup2(in, STDIN_FILENO);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(program.path));
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(program.path, argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+// Waits until SCIP has started solving (its log shows the first node), then
+// `extra` more.
+bool waitForSolve(const TempDir& dir, std::chrono::milliseconds extra) {
+    using namespace std::chrono;
+    const auto until = steady_clock::now() + seconds(30);
+    while (steady_clock::now() < until) {
+        if (readFile(dir.file("output.txt")).find("feasible solution given by") !=
+            std::string::npos) {
+            std::this_thread::sleep_for(extra);
+            return true;
+        }
+        std::this_thread::sleep_for(milliseconds(50));
+    }
+    return false;
+}
+
+class Terminate : public ::testing::TestWithParam<Program> {};
+
+// SIGTERM in the middle of the root's labelling search, with a limit far
+// away: the run stops within seconds, writes its best solution with SCIP's
+// gap and "interrupted", and ends with status 0.
+TEST_P(Terminate, SigtermWritesTheBestSolutionAndInterrupted) {
+    const Program& program = GetParam();
+    TempDir dir;
+    const int vehicles = writeInstance(program, dir, 23);
+    const pid_t pid = start(program, dir, {"instance.txt", "40", std::to_string(vehicles), "600"});
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(waitForSolve(dir, std::chrono::milliseconds(1500)));
+    const auto signalled = std::chrono::steady_clock::now();
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    const auto stopped = std::chrono::steady_clock::now() - signalled;
+    const std::string out = readFile(dir.file("output.txt"));
+    ASSERT_TRUE(WIFEXITED(status)) << out;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    // Far from the limit: the stop was seen, not waited out.
+    EXPECT_LT(stopped, std::chrono::seconds(60));
+    const auto fields = resultsLine(program, dir);
+    expectFiniteObjective(fields, out);
+    EXPECT_EQ(fields[6], "interrupted");
+    EXPECT_NE(out.find("solving was interrupted [user interrupt]"), std::string::npos) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPrograms, Terminate, ::testing::Values(kRoad, kSea),
+                         [](const auto& info) {
+                             return std::string(info.param.road ? "Road" : "Sea");
+                         });
+
+}  // namespace
+}  // namespace fleet

@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
+#include "labelling/Construction.h"
+#include "labelling/CostCurve.h"
+#include "labelling/Extension.h"
+#include "labelling/LabellingFixtures.h"
+#include "labelling/SearchFixtures.h"
+
+namespace fleet {
+namespace {
+
+using testing::pathIds;
+using testing::readGenerated;
+using testing::searchInputFor;
+
+// The route through `ids` as the labelling search prices a label: a fresh
+// label per step copied from its parent, extended with zero duals on the full
+// feasible-arc graph, the cost curve after every extension.
+Route repricedBySearchSteps(const SearchInput& in, const std::vector<int32_t>& ids) {
+    const int n = in.numCustomers;
+    Label label;
+    for (std::size_t k = 0; k < ids.size(); ++k) {
+        const int id = ids[k];
+        std::vector<bool> visited = k == 0 ? std::vector<bool>(n, false) : label.visited;
+        visited[id] = true;
+        Label child(static_cast<int32_t>(k + 1), id, std::move(visited));
+        child.visitedWords = k == 0 ? WordRow(in.wordsPerRow, 0) : label.visitedWords;
+        child.visitedWords[id / 64] |= uint64_t{1} << (id % 64);
+        child.path = label.path;
+        child.load = label.load;
+        child.anchorIndex = label.anchorIndex;
+        const bool extended = extendLabel(child, in.customers[id], std::vector<double>(n, 0.0), 0.0,
+                                          in.model, in.lowerSpeedArcs, in.feasibleArcs, false,
+                                          static_cast<double>(in.vehicleCapacity));
+        EXPECT_TRUE(extended) << "step " << k;
+        buildCostCurve(child, in.model, false);
+        label = std::move(child);
+    }
+    return label;
+}
+
+struct ConstructionCase {
+    const char* name;
+    Fleet fleet;
+    uint32_t seed;
+    int customers;
+    int vehicles;  // 0: total demand over capacity, rounded up
+    int capacity;  // 0: the generator's default
+};
+
+// Roomy and tight fleets in both programs; the tight road case fills its
+// nine trucks to 98 per cent, where insertion alone leaves customers over.
+const ConstructionCase kCases[] = {
+    {"RoadRoomy", Fleet::Road, 3, 30, 4, 0},
+    {"RoadTight", Fleet::Road, 1, 30, 0, 1500},
+    {"SeaRoomy", Fleet::Sea, 5, 30, 6, 0},
+    {"SeaOneShipPerFewPorts", Fleet::Sea, 2, 20, 8, 0},
+};
+
+class Construction : public ::testing::TestWithParam<ConstructionCase> {};
+
+TEST_P(Construction, BuildsExactlyTheFleetWithRoutesPricedAsTheSearchPricesThem) {
+    const ConstructionCase& c = GetParam();
+    GeneratorOptions options =
+        c.fleet == Fleet::Sea ? maritimeOptions(c.seed, c.customers) : GeneratorOptions{};
+    options.seed = c.seed;
+    options.customers = c.customers;
+    if (c.capacity > 0)
+        options.capacity = c.capacity;
+    const InstanceData data = readGenerated(generateInstance(options), c.fleet);
+    const SearchInput in = searchInputFor(data, c.fleet);
+    int vehicles = c.vehicles;
+    if (vehicles == 0) {
+        int demand = 0;
+        for (const Customer& customer : in.customers)
+            demand += customer.demand;
+        vehicles = (demand + in.vehicleCapacity - 1) / in.vehicleCapacity;
+    }
+
+    const std::vector<Route> routes = constructRoutes(in, vehicles, Deadline{});
+    ASSERT_EQ(static_cast<int>(routes.size()), vehicles);
+    std::vector<int> visits(c.customers, 0);
+    double total = 0.0;
+    for (const Route& route : routes) {
+        ASSERT_FALSE(route.path.empty());
+        EXPECT_NE(route.routeCost, 0.0);
+        EXPECT_LE(route.load, in.vehicleCapacity);
+        for (const Customer& customer : route.path)
+            ++visits[customer.id];
+        // The same sequence priced step by step as a search label: the same
+        // schedule, the same cost, to the last bit.
+        const Route again = repricedBySearchSteps(in, pathIds(route));
+        EXPECT_EQ(again.routeCost, route.routeCost);
+        EXPECT_EQ(again.fuelReducedCost, route.fuelReducedCost);
+        ASSERT_EQ(again.path.size(), route.path.size());
+        for (std::size_t k = 0; k < route.path.size(); ++k) {
+            EXPECT_EQ(again.path[k].serviceStart, route.path[k].serviceStart);
+            EXPECT_EQ(again.path[k].speed, route.path[k].speed);
+        }
+        Route priced;
+        const std::vector<int32_t> ids = pathIds(route);
+        ASSERT_TRUE(priceRouteSequence(in, std::vector<int>(ids.begin(), ids.end()), priced));
+        EXPECT_EQ(priced.routeCost, route.routeCost);
+        total += route.routeCost;
+    }
+    EXPECT_TRUE(std::all_of(visits.begin(), visits.end(), [](int v) { return v == 1; }));
+    EXPECT_DOUBLE_EQ(solutionCost(routes), total);
+}
+
+INSTANTIATE_TEST_SUITE_P(Generated, Construction, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ConstructionLimits, NoSolutionWhenNoneCanExistOrTimeIsUp) {
+    GeneratorOptions options;
+    options.seed = 4;
+    options.customers = 6;
+    const InstanceData data = readGenerated(generateInstance(options), Fleet::Road);
+    const SearchInput in = searchInputFor(data, Fleet::Road);
+    ASSERT_FALSE(constructRoutes(in, 2, Deadline{}).empty());
+
+    EXPECT_TRUE(constructRoutes(in, 7, Deadline{}).empty());  // more routes than customers
+    EXPECT_TRUE(constructRoutes(in, 0, Deadline{}).empty());
+    EXPECT_TRUE(constructRoutes(in, 2, Deadline{clockMilliseconds(), -1.0}).empty());
+
+    SearchInput heavy = in;
+    heavy.customers[3].demand = heavy.vehicleCapacity + 1;  // no truck can carry it
+    EXPECT_TRUE(constructRoutes(heavy, 2, Deadline{}).empty());
+
+    // A stop request is a deadline that has passed.
+    requestStop();
+    EXPECT_TRUE(constructRoutes(in, 2, Deadline{}).empty());
+    clearStopRequest();
+}
+
+TEST(ConstructionLimits, SequencesTheExtensionRejectsAreNotRoutes) {
+    GeneratorOptions options;
+    options.seed = 4;
+    options.customers = 6;
+    const InstanceData data = readGenerated(generateInstance(options), Fleet::Road);
+    SearchInput in = searchInputFor(data, Fleet::Road);
+    Route route;
+    EXPECT_FALSE(priceRouteSequence(in, {}, route));
+    EXPECT_FALSE(priceRouteSequence(in, {0, 0}, route));  // a customer twice
+    EXPECT_FALSE(priceRouteSequence(in, {0, 9}, route));  // no such customer
+    in.vehicleCapacity = in.customers[0].demand + in.customers[1].demand - 1;
+    EXPECT_FALSE(priceRouteSequence(in, {0, 1}, route));  // over capacity
+    EXPECT_TRUE(priceRouteSequence(in, {0}, route));
+    EXPECT_NE(route.routeCost, 0.0);
+}
+
+}  // namespace
+}  // namespace fleet
