@@ -167,8 +167,9 @@ bool checkDominance(const Label& label, std::vector<Label>& pool, SearchState& s
         return false;
     const double eps = state.model.epsilon;
     // Every label here ends at the new label's last customer: one row for all.
-    const WordRows& rows =
-        (state.isRoot || state.heuristic) ? state.pricingArcWords : *state.feasibleArcWords;
+    const WordRows& rows = state.openRows != nullptr           ? *state.openRows
+                           : (state.isRoot || state.heuristic) ? state.pricingArcWords
+                                                               : *state.feasibleArcWords;
     const WordRow& reach = rows[label.path.back().id];
     PoolKeys* keys = static_cast<std::size_t>(customer) < state.poolKeys.size() &&
                              state.poolKeys[customer].loads.size() == pool.size()

@@ -101,6 +101,26 @@ bool scoreBefore(const ScoredArc& x, const ScoredArc& y) {
 
 void appendWord(WordRow& row, int id) { row[id / 64] |= uint64_t{1} << (id % 64); }
 
+// The customers that each customer reaches along one or more arcs of `rows`
+// (its own bit only when it lies on a cycle).
+WordRows transitiveClosure(const WordRows& rows, int n) {
+    WordRows reach(n);
+    for (int i = 0; i < n; ++i) {
+        reach[i] = rows[i];
+        reach[i][i / 64] &= ~(uint64_t{1} << (i % 64));  // the diagonal is no arc
+    }
+    for (int k = 0; k < n; ++k) {
+        const uint64_t bit = uint64_t{1} << (k % 64);
+        for (int i = 0; i < n; ++i) {
+            if ((reach[i][k / 64] & bit) == 0)
+                continue;
+            for (std::size_t w = 0; w < reach[i].size(); ++w)
+                reach[i][w] |= reach[k][w];
+        }
+    }
+    return reach;
+}
+
 // Labels waiting to be expanded: first in, first out as the prescribed search
 // takes them, or the least completion bound first (the bounded search), ties
 // in creation order. Least bound first reaches the best routes early, and once
@@ -303,6 +323,11 @@ bool generateRoutes(const SearchInput& input, const std::vector<double>& pi, dou
             if (graph[i][j])
                 appendWord(state.pricingArcWords[i], j);
         }
+    }
+    WordRows reachable;
+    if (input.method == SearchMethod::Bounded) {
+        reachable = transitiveClosure(state.pricingArcWords, n);
+        state.openRows = &reachable;
     }
     int32_t nextLabelId = 1;
     state.aliveFlags.assign(1, 0);

@@ -39,6 +39,11 @@ struct SearchState {
     CostModel model;
     const WordRows* feasibleArcWords = nullptr;  // the pricer's unreduced arc set
     WordRows pricingArcWords;                    // the search's own graph
+    // Bounded search: the customers each customer leads to in any number of
+    // steps of the search's graph. A customer that one label has visited and
+    // the other has not is still open to the other when it can be reached at
+    // all, not only directly; null for the search as first built.
+    const WordRows* openRows = nullptr;
     bool farkas = false;
     bool isRoot = false;
     bool heuristic = false;

@@ -42,6 +42,8 @@ struct Call {
     bool isRoot = true;
     bool heuristic = false;
     ArcDecisions constraints;
+    double keepShare = 1.0;  // below 1: only this share of the graph's arcs, drawn at random
+    uint32_t thinningSeed = 0;
 };
 
 // Extends labels as the search does: the child copies load, anchor and path.
@@ -258,17 +260,29 @@ struct Tally {
     int improving = 0;        // calls with a route of negative reduced cost
     int heuristicMisses = 0;  // heuristic searches that missed the best route
     int loadReversals = 0;    // exact searches that missed it for the load
+    int sparseMisses = 0;     // misses counted, not failed, where the table expects them
+    bool countMisses = false;
     std::size_t paths = 0;
 };
 
 void compare(const SearchInput& p, const Call& call, Tally& tally, const std::string& where) {
     const int n = p.numCustomers;
-    const BitMatrix graph =
-        call.heuristic ? buildHeuristicPricingGraph(p.feasibleArcs, call.pi, call.fleetDual, n,
-                                                    call.constraints, p.model.epsilon,
-                                                    p.reductionShare, p.customers)
-                       : buildPricingGraph(p.feasibleArcs, call.pi, call.fleetDual, n,
-                                           call.constraints, p.model.epsilon, p.model.fleet);
+    BitMatrix graph = call.heuristic
+                          ? buildHeuristicPricingGraph(p.feasibleArcs, call.pi, call.fleetDual, n,
+                                                       call.constraints, p.model.epsilon,
+                                                       p.reductionShare, p.customers)
+                          : buildPricingGraph(p.feasibleArcs, call.pi, call.fleetDual, n,
+                                              call.constraints, p.model.epsilon, p.model.fleet);
+    if (call.keepShare < 1.0) {
+        // A sparse graph: customers that a label can reach only over others.
+        std::mt19937 thin(call.thinningSeed);
+        for (int i = 0; i < n; ++i) {
+            for (int j = 0; j < n; ++j) {
+                if (i != j && uniform(thin) >= call.keepShare)
+                    graph[i][j] = false;
+            }
+        }
+    }
     SearchResult result = search(p, call, graph, call.isRoot, call.heuristic);
 
     std::vector<bool> forcedStart(n, false);
@@ -320,6 +334,10 @@ void compare(const SearchInput& p, const Call& call, Tally& tally, const std::st
         ++tally.loadReversals;
         return;
     }
+    if (tally.countMisses) {
+        ++tally.sparseMisses;
+        return;
+    }
     ADD_FAILURE() << where << (heuristic ? " (unreduced rows): " : ": ")
                   << describe(result.routes, best);
 }
@@ -332,6 +350,8 @@ struct Table {
     uint32_t firstSeed;
     int minCustomers = 3;
     int maxCustomers = 8;
+    double keepShare = 1.0;    // of each call's graph
+    bool countMisses = false;  // misses are counted instead of failing the test
 };
 
 GeneratorOptions smallInstance(std::mt19937& rng, const Table& t, int customers, uint32_t seed) {
@@ -378,6 +398,7 @@ Call randomCall(std::mt19937& rng, const SearchInput& p, double dualScale) {
 Tally runTable(const Table& t) {
     std::mt19937 rng(t.firstSeed);
     Tally tally;
+    tally.countMisses = t.countMisses;
     for (int k = 0; k < t.cases; ++k) {
         const uint32_t seed = t.firstSeed + static_cast<uint32_t>(k);
         const int customers =
@@ -389,7 +410,9 @@ Tally runTable(const Table& t) {
         // Duals from a third of a route's cost to three times it.
         const double scale = t.dualScale * (k % 3 == 0 ? 1.0 / 3.0 : (k % 3 == 1 ? 1.0 : 3.0));
         for (int c = 0; c < 3; ++c) {
-            const Call call = randomCall(rng, input, scale);
+            Call call = randomCall(rng, input, scale);
+            call.keepShare = t.keepShare;
+            call.thinningSeed = seed * 7 + static_cast<uint32_t>(c);
             std::ostringstream where;
             where << "seed " << seed << " customers " << customers << " call " << c
                   << (call.farkas ? " farkas" : "") << (call.heuristic ? " heuristic" : "")
@@ -399,9 +422,30 @@ Tally runTable(const Table& t) {
     }
     std::printf(
         "calls %d, with improving routes %d, heuristic misses %d, load reversals %d, "
-        "paths %zu\n",
-        tally.calls, tally.improving, tally.heuristicMisses, tally.loadReversals, tally.paths);
+        "misses on sparse graphs %d, paths %zu\n",
+        tally.calls, tally.improving, tally.heuristicMisses, tally.loadReversals,
+        tally.sparseMisses, tally.paths);
     return tally;
+}
+
+// On sparse graphs a customer is often reachable only over others.
+TEST(SearchExactness, BoundedBestRouteMatchesEnumerationOnSparseGraphs) {
+    for (Fleet fleet : {Fleet::Road, Fleet::Sea}) {
+        const Tally t = runTable({fleet, SearchMethod::Bounded,
+                                  fleet == Fleet::Road ? 120.0 : 600.0, 400, 11000, 4, 9, 0.4});
+        EXPECT_GT(t.improving, t.calls / 3);
+        EXPECT_EQ(t.loadReversals, 0);
+    }
+}
+
+// The search as first built counts a customer as still open to a label only
+// when the last customer leads to it directly: on a sparse graph, where most
+// customers are reached over others, it lets labels dominate that must not,
+// and misses best routes.
+TEST(SearchExactness, PrescribedMissesRoutesOverCustomersNotLedToDirectly) {
+    const Tally t =
+        runTable({Fleet::Road, SearchMethod::Prescribed, 120.0, 400, 11000, 4, 9, 0.4, true});
+    EXPECT_GT(t.sparseMisses, 0);
 }
 
 // The search as first built may miss the best road route where the load
