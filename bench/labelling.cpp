@@ -122,18 +122,18 @@ void runSearch(benchmark::State& state, const Setup& s, bool heuristic, SearchMe
         benchmark::Counter(static_cast<double>(created), benchmark::Counter::kIsRate);
 }
 
-// Each search in both methods; `prescribed` false leaves out the search as
+// Each search in both methods; `basic` false leaves out the search as
 // first built where one exact search of it takes minutes.
 void registerInstance(const std::string& name, const InstanceData& data, Fleet fleet,
-                      bool prescribed = true) {
+                      bool basic = true) {
     std::shared_ptr<Setup> setup = makeSetup(data, fleet);
-    for (SearchMethod method : {SearchMethod::Bounded, SearchMethod::Prescribed}) {
-        const bool first = method == SearchMethod::Prescribed;
-        if (first && !prescribed)
+    for (SearchMethod method : {SearchMethod::Bounded, SearchMethod::Basic}) {
+        const bool first = method == SearchMethod::Basic;
+        if (first && !basic)
             continue;
         for (bool heuristic : {false, true}) {
             const std::string full =
-                name + (heuristic ? "/heuristic" : "/exact") + (first ? "-prescribed" : "");
+                name + (heuristic ? "/heuristic" : "/exact") + (first ? "-basic" : "");
             benchmark::RegisterBenchmark(full.c_str(),
                                          [setup, heuristic, method](benchmark::State& state) {
                                              runSearch(state, *setup, heuristic, method);
@@ -160,7 +160,7 @@ void registerAll() {
     const struct {
         const char* file;
         int n;
-        bool prescribed;
+        bool basic;
     } real[] = {{"UK10_01.txt", 10, true},
                 {"UK15_01.txt", 15, true},
                 {"UK25_01.txt", 25, false},
@@ -177,7 +177,7 @@ void registerAll() {
         std::string name = r.file;
         name = name.substr(name.rfind('/') + 1);
         name = name.substr(0, name.size() - 4);
-        registerInstance("road/prplib/" + name, data, Fleet::Road, r.prescribed);
+        registerInstance("road/prplib/" + name, data, Fleet::Road, r.basic);
     }
 }
 

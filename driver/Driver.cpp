@@ -55,6 +55,7 @@ int runDriver(int argc, char** argv, const ProgramVariant& variant) {
     if (!readRunArguments(positional, settings))
         return 2;
     settings.progressSeconds = options.progressSeconds;
+    settings.searchMethod = options.searchMethod;
 
     const std::string date = localTimeStamp("%Y-%m-%d");
     ResultsFile results(resultsFileName(variant, date), resultsLineRoom(instancePath));

@@ -65,6 +65,15 @@ RunOptions parseRunOptions(int argc, char** argv) {
             *file = value;
             continue;
         }
+        if (named(arg, "--search")) {
+            if (!optionValue(argc, argv, i, name, value) ||
+                (value != "bounded" && value != "basic")) {
+                options.error = "--search needs \"bounded\" or \"basic\"";
+                return options;
+            }
+            options.searchMethod = value == "basic" ? SearchMethod::Basic : SearchMethod::Bounded;
+            continue;
+        }
         if (named(arg, "--progress")) {
             if (!optionValue(argc, argv, i, name, value)) {
                 options.error = "--progress needs a number of seconds";
@@ -106,6 +115,9 @@ void printUsage(std::ostream& out, const char* program) {
         << "                      legs, speeds and cost parts (also on a time out)\n"
         << "  --sol FILE          write the routes in the VRPLIB solution format\n"
         << "  --timeline FILE     write an SVG timeline of the routes (open it in a browser)\n"
+        << "  --search METHOD     the labelling search: bounded (default: completion\n"
+        << "                      bounds, least bound first) or basic (the search as\n"
+        << "                      first built, which can miss a best route)\n"
         << "  --progress SECONDS  a progress line on standard error this often\n"
         << "                      (default 5, 0 = none)\n"
         << "  --help              this text\n"

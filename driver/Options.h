@@ -3,6 +3,8 @@
 #include <iosfwd>
 #include <string>
 
+#include "labelling/SearchInput.h"
+
 namespace fleet {
 
 // The options that come before the four positional arguments.
@@ -11,6 +13,7 @@ struct RunOptions {
     std::string vrplibFile;    // --sol: VRPLIB
     std::string timelineFile;  // --timeline: SVG
     double progressSeconds = 5.0;
+    SearchMethod searchMethod = SearchMethod::Bounded;  // --search
     bool help = false;
     bool version = false;
     int firstPositional = 1;  // index in argv of INSTANCE

@@ -121,7 +121,7 @@ WordRows transitiveClosure(const WordRows& rows, int n) {
     return reach;
 }
 
-// Labels waiting to be expanded: first in, first out as the prescribed search
+// Labels waiting to be expanded: first in, first out as the basic search
 // takes them, or the least completion bound first (the bounded search), ties
 // in creation order. Least bound first reaches the best routes early, and once
 // the least bound cannot beat the list, nothing left can.

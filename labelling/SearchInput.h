@@ -20,14 +20,18 @@ struct ArcDecision {
 
 using ArcDecisions = std::vector<ArcDecision>;
 
-// How the labelling search prunes. `Prescribed` is the search as first built:
-// dominance on load, open customers and cost curves alone. `Bounded` also drops
-// every label whose completion bound shows that no route through it can have a
-// negative reduced cost (or enter a full route list), and on the road lets a
-// label dominate another only when the load that later customers add cannot
-// reverse their order. Both return a best route in exact mode; `Prescribed`
-// can miss it on the road when that load reverses a dominance.
-enum class SearchMethod { Prescribed, Bounded };
+// How the labelling search works. `Basic` is the search as first built: labels
+// first in, first out, dominance on load, the customers open directly from the
+// last one, and cost curves. It can miss the best route: on the road when the
+// load that later customers add reverses a dominance, and wherever a customer
+// one label has visited can be reached from the last customer only over
+// others. `Bounded` returns a best route in exact mode: it counts a customer
+// as open when it can be reached at all, lets a road label dominate another
+// only when the later load cannot reverse their order, drops every label whose
+// completion bound shows that no route through it can have a negative reduced
+// cost (or enter a full route list), takes the label of least bound first, and
+// its heuristic phase stops once its list is full.
+enum class SearchMethod { Basic, Bounded };
 
 // What the labelling search reads, the same for every search of a solve.
 struct SearchInput {

@@ -7,6 +7,7 @@
 
 #include "cost/CostModel.h"
 #include "instance/InstanceData.h"
+#include "labelling/SearchInput.h"
 #include "master/RunResult.h"
 
 namespace fleet {
@@ -21,6 +22,7 @@ struct MasterSettings {
     double reductionShare = 0.6;
     double timeLimit = 0.0;        // seconds
     double progressSeconds = 0.0;  // a progress line this often on standard error; 0: none
+    SearchMethod searchMethod = SearchMethod::Bounded;
 };
 
 // Builds the set-partitioning master in SCIP, sets up the plug-ins, solves,

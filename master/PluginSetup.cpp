@@ -70,6 +70,7 @@ SCIP_RETCODE setUpPlugins(SCIP* scip, const InstanceData& data, const MasterSett
     const Deadline deadline{plugins.startClock, settings.timeLimit};
     SearchInput search = makeSearchInput(data, settings, arcs, deadline);
     search.clockCadence = kRunClockCadence;
+    search.method = settings.searchMethod;
     auto pricer = std::make_unique<Pricer>(scip, settings.pricerName, std::move(search),
                                            customerConstraints, fleetConstraint, plugins.records);
 

@@ -23,6 +23,11 @@ TEST(RunOptions, OptionsComeBeforeTheFourArguments) {
     EXPECT_EQ(plain.firstPositional, 1);
     EXPECT_EQ(plain.progressSeconds, 5.0);
     EXPECT_EQ(plain.solutionFile, "");
+    EXPECT_EQ(plain.searchMethod, SearchMethod::Bounded);
+    EXPECT_EQ(parse({"--search", "basic", "i.txt", "1", "1", "1"}).searchMethod,
+              SearchMethod::Basic);
+    EXPECT_EQ(parse({"--search=bounded", "i.txt", "1", "1", "1"}).searchMethod,
+              SearchMethod::Bounded);
 
     const RunOptions all = parse({"--solution", "a.json", "--sol=a.sol", "--timeline", "a.svg",
                                   "--progress=0", "i.txt", "-3", "3", "60"});
@@ -57,6 +62,7 @@ TEST(RunOptions, WrongOptionsAreNamed) {
          "--progress needs a number of seconds (0 = off), not \"soon\""},
         {{"--progress", "-1", "i.txt", "1", "1", "1"},
          "--progress needs a number of seconds (0 = off), not \"-1\""},
+        {{"--search", "fast", "i.txt", "1", "1", "1"}, "--search needs \"bounded\" or \"basic\""},
         {{"i.txt", "1", "1", "1", "--solution", "a.json"},
          "options go before INSTANCE: --solution"},
     };
@@ -70,7 +76,7 @@ TEST(RunOptions, UsageNamesEveryArgumentAndOption) {
     const std::string text = out.str();
     for (const char* word :
          {"INSTANCE CUSTOMERS VEHICLES TIME_LIMIT", "--solution FILE", "--sol FILE",
-          "--timeline FILE", "--progress SECONDS", "--help", "--version"}) {
+          "--timeline FILE", "--search METHOD", "--progress SECONDS", "--help", "--version"}) {
         EXPECT_NE(text.find(word), std::string::npos) << word;
     }
 }

@@ -174,11 +174,13 @@ struct ReportedRun {
 
 inline ReportedRun runSolver(const std::string& program, const std::string& resultsPrefix,
                              const std::string& instance, int n, int v, double seconds,
-                             const TempDir& dir) {
+                             const TempDir& dir, std::vector<std::string> options = {}) {
     ReportedRun run;
-    const ProgramRun done = runProgram(
-        program, {instance, std::to_string(n), std::to_string(v), std::to_string(seconds)},
-        dir.path());
+    for (const std::string& a :
+         {instance, std::to_string(n), std::to_string(v), std::to_string(seconds)}) {
+        options.push_back(a);
+    }
+    const ProgramRun done = runProgram(program, options, dir.path());
     run.exitStatus = done.exitStatus;
     run.out = done.out + done.err;
     const auto files = dir.filesStartingWith(resultsPrefix);

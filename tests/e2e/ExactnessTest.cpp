@@ -88,25 +88,31 @@ TEST_P(Exactness, ProgramOptimumEqualsTheEnumeratedSetPartitioning) {
     const std::optional<double> check = setPartitioningOptimum(routes, c.customers, c.vehicles);
     ASSERT_EQ(check.has_value(), c.outcome == Outcome::Optimum) << "the table is out of date";
 
-    const ReportedRun run =
-        runSolver(road ? FLEET_ROADFLEET : FLEET_SEAFLEET, variant.resultsFilePrefix,
-                  "instance.txt", c.customers, c.vehicles, 120, dir);
-    ASSERT_EQ(run.exitStatus, 0) << run.out;
-    ASSERT_EQ(run.fields.size(), 7u) << run.out;
-    const std::string& objective = run.fields[4];
-    const std::string& gap = run.fields[5];
-    const std::string& info = run.fields[6];
-    if (c.outcome == Outcome::Infeasible) {
-        EXPECT_EQ(info, "infeasible");
-        EXPECT_EQ(objective, road ? "infeas" : "1e+20");
-        return;
-    }
-    EXPECT_EQ(info, "");
-    EXPECT_EQ(gap, road ? "0.0" : "0");
-    EXPECT_NEAR(std::stod(objective), *check, 5e-6 * *check);
-    EXPECT_NEAR(run.primalBound, *check, 1e-9 * *check) << run.out;
-    if (c.branches) {
-        EXPECT_GT(run.nodes, 1) << "the root LP was integral";
+    // Both searches, each in a folder of its own for its results file.
+    for (const char* method : {"bounded", "basic"}) {
+        SCOPED_TRACE(method);
+        TempDir runDir;
+        runDir.write("instance.txt", testing::readFile(dir.file("instance.txt")));
+        const ReportedRun run =
+            runSolver(road ? FLEET_ROADFLEET : FLEET_SEAFLEET, variant.resultsFilePrefix,
+                      "instance.txt", c.customers, c.vehicles, 120, runDir, {"--search", method});
+        ASSERT_EQ(run.exitStatus, 0) << run.out;
+        ASSERT_EQ(run.fields.size(), 7u) << run.out;
+        const std::string& objective = run.fields[4];
+        const std::string& gap = run.fields[5];
+        const std::string& info = run.fields[6];
+        if (c.outcome == Outcome::Infeasible) {
+            EXPECT_EQ(info, "infeasible");
+            EXPECT_EQ(objective, road ? "infeas" : "1e+20");
+            continue;
+        }
+        EXPECT_EQ(info, "");
+        EXPECT_EQ(gap, road ? "0.0" : "0");
+        EXPECT_NEAR(std::stod(objective), *check, 5e-6 * *check);
+        EXPECT_NEAR(run.primalBound, *check, 1e-9 * *check) << run.out;
+        if (c.branches) {
+            EXPECT_GT(run.nodes, 1) << "the root LP was integral";
+        }
     }
 }
 

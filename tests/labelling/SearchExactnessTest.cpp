@@ -442,21 +442,21 @@ TEST(SearchExactness, BoundedBestRouteMatchesEnumerationOnSparseGraphs) {
 // when the last customer leads to it directly: on a sparse graph, where most
 // customers are reached over others, it lets labels dominate that must not,
 // and misses best routes.
-TEST(SearchExactness, PrescribedMissesRoutesOverCustomersNotLedToDirectly) {
+TEST(SearchExactness, BasicMissesRoutesOverCustomersNotLedToDirectly) {
     const Tally t =
-        runTable({Fleet::Road, SearchMethod::Prescribed, 120.0, 400, 11000, 4, 9, 0.4, true});
+        runTable({Fleet::Road, SearchMethod::Basic, 120.0, 400, 11000, 4, 9, 0.4, true});
     EXPECT_GT(t.sparseMisses, 0);
 }
 
 // The search as first built may miss the best road route where the load
 // added later reverses a dominance (accepted only when that explains it).
-TEST(SearchExactness, PrescribedRoadBestRouteMatchesEnumeration) {
-    const Tally t = runTable({Fleet::Road, SearchMethod::Prescribed, 120.0, 500, 1000});
+TEST(SearchExactness, BasicRoadBestRouteMatchesEnumeration) {
+    const Tally t = runTable({Fleet::Road, SearchMethod::Basic, 120.0, 500, 1000});
     EXPECT_GT(t.improving, t.calls / 2);
 }
 
-TEST(SearchExactness, PrescribedSeaBestRouteMatchesEnumeration) {
-    const Tally t = runTable({Fleet::Sea, SearchMethod::Prescribed, 600.0, 500, 5000});
+TEST(SearchExactness, BasicSeaBestRouteMatchesEnumeration) {
+    const Tally t = runTable({Fleet::Sea, SearchMethod::Basic, 600.0, 500, 5000});
     EXPECT_GT(t.improving, t.calls / 2);
     EXPECT_EQ(t.loadReversals, 0);
 }
@@ -500,8 +500,8 @@ Call loadReversalCall() {
     return call;
 }
 
-TEST(SearchExactness, PrescribedRoadDominanceIgnoresTheLoadAddedLater) {
-    const SearchInput p = loadReversalCase(SearchMethod::Prescribed);
+TEST(SearchExactness, BasicRoadDominanceIgnoresTheLoadAddedLater) {
+    const SearchInput p = loadReversalCase(SearchMethod::Basic);
     const Call call = loadReversalCall();
     const BitMatrix graph = buildPricingGraph(p.feasibleArcs, call.pi, call.fleetDual, 8, {},
                                               p.model.epsilon, p.model.fleet);
@@ -543,13 +543,14 @@ TEST(SearchExactness, BoundedRoadDominanceKeepsTheBestRoute) {
 }
 
 // The bounded search against the search as first built, on instances too
-// large to enumerate: the same best reduced cost in exact mode (on the road
-// the first search may be worse, by a dominance the later load reverses), and
-// every route returned by either is priced as its customer sequence is.
+// large to enumerate: the same best reduced cost in exact mode (the first
+// search may be worse, by a dominance that the later load reverses or that
+// overlooks a customer reached over others), and every route returned by
+// either is priced as its customer sequence is.
 struct Differences {
     int calls = 0;
     int improving = 0;
-    int prescribedWorse = 0;
+    int basicWorse = 0;
 };
 
 void compareMethods(const Table& t, Differences& d) {
@@ -560,22 +561,22 @@ void compareMethods(const Table& t, Differences& d) {
             t.minCustomers + static_cast<int>(uniform(rng) * (t.maxCustomers - t.minCustomers + 1));
         const GeneratorOptions o = smallInstance(rng, t, customers, seed);
         const InstanceData data = readGenerated(generateInstance(o), t.fleet);
-        SearchInput prescribed = searchInputFor(data, t.fleet);
-        prescribed.method = SearchMethod::Prescribed;
-        SearchInput bounded = prescribed;
+        SearchInput basic = searchInputFor(data, t.fleet);
+        basic.method = SearchMethod::Basic;
+        SearchInput bounded = basic;
         bounded.method = SearchMethod::Bounded;
         const double scale = t.dualScale * (k % 2 == 0 ? 1.0 : 3.0);
-        Call call = randomCall(rng, prescribed, scale);
+        Call call = randomCall(rng, basic, scale);
         call.heuristic = false;
-        const int n = prescribed.numCustomers;
+        const int n = basic.numCustomers;
         const BitMatrix graph =
-            buildPricingGraph(prescribed.feasibleArcs, call.pi, call.fleetDual, n, call.constraints,
-                              prescribed.model.epsilon, prescribed.model.fleet);
-        const SearchResult first = search(prescribed, call, graph, call.isRoot, false);
+            buildPricingGraph(basic.feasibleArcs, call.pi, call.fleetDual, n, call.constraints,
+                              basic.model.epsilon, basic.model.fleet);
+        const SearchResult first = search(basic, call, graph, call.isRoot, false);
         const SearchResult second = search(bounded, call, graph, call.isRoot, false);
         std::ostringstream where;
         where << "seed " << seed << " customers " << customers << (call.farkas ? " farkas" : "");
-        const Pricing pricing(prescribed, call, first.graph);
+        const Pricing pricing(basic, call, first.graph);
         for (const SearchResult* result : {&first, &second}) {
             for (const Label& r : result->routes) {
                 Label again;
@@ -586,29 +587,28 @@ void compareMethods(const Table& t, Differences& d) {
             }
         }
         ++d.calls;
-        const double none = -prescribed.model.epsilon;
+        const double none = -basic.model.epsilon;
         const double a = first.routes.empty() ? none : first.routes.front().reducedCost;
         const double b = second.routes.empty() ? none : second.routes.front().reducedCost;
         d.improving += b < none;
         const double tolerance = 1e-9 * std::max(1.0, std::abs(a));
         if (std::abs(a - b) <= tolerance)
             continue;
-        if (t.fleet == Fleet::Road && b < a) {
-            ++d.prescribedWorse;
+        if (b < a) {
+            ++d.basicWorse;
             continue;
         }
         ADD_FAILURE() << where.str() << ": first search " << a << ", bounded search " << b;
     }
 }
 
-TEST(SearchMethods, BoundedAgreesWithThePrescribedSearchOnLargerInstances) {
+TEST(SearchMethods, BoundedAgreesWithTheBasicSearchOnLargerInstances) {
     for (const Table& t : {Table{Fleet::Road, SearchMethod::Bounded, 150.0, 40, 7000, 9, 13},
                            Table{Fleet::Sea, SearchMethod::Bounded, 700.0, 40, 9000, 9, 13}}) {
         Differences d;
         compareMethods(t, d);
         std::printf("%s: calls %d, with improving routes %d, first search worse %d\n",
-                    t.fleet == Fleet::Road ? "road" : "sea", d.calls, d.improving,
-                    d.prescribedWorse);
+                    t.fleet == Fleet::Road ? "road" : "sea", d.calls, d.improving, d.basicWorse);
         EXPECT_GT(d.improving, d.calls / 2);
     }
 }

@@ -24,7 +24,7 @@ struct Search {
     // The search as first built unless asked otherwise: these tests pin its
     // order of labels and its clock.
     explicit Search(const InstanceData& data, double timeLimit = 1e9,
-                    SearchMethod method = SearchMethod::Prescribed)
+                    SearchMethod method = SearchMethod::Basic)
         : input(searchInputFor(data, Fleet::Road, {clockMilliseconds(), timeLimit})),
           n(static_cast<int>(data.customers.size())) {
         input.method = method;
@@ -213,7 +213,7 @@ TEST(GenerateRoutes, PassedTimeLimitStopsWhenExpansionsStepOverTheMultiple) {
     o.minWidth = 1900000;
     o.maxWidth = 2000000;
     const InstanceData data = readGenerated(generateInstance(o), Fleet::Road);
-    for (SearchMethod method : {SearchMethod::Prescribed, SearchMethod::Bounded}) {
+    for (SearchMethod method : {SearchMethod::Basic, SearchMethod::Bounded}) {
         Search s(data, -1.0, method);
         const std::vector<double> pi(18, -300.0);
         BitMatrix all(18, std::vector<bool>(18, true));
