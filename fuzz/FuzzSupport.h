@@ -101,4 +101,19 @@ inline void checkFront(bool road, const std::string& text, const InstanceData& d
         fault("fewer customers read other data than the front", n);
 }
 
+// One input of a reader harness: the first byte is the count of customers
+// asked, the rest the file. Faults abort.
+inline int fuzzReader(bool road, const uint8_t* bytes, std::size_t size) {
+    if (size == 0)
+        return 0;
+    const int n = bytes[0] & kCountMask;
+    const std::string text(reinterpret_cast<const char*>(bytes) + 1, size - 1);
+    InstanceData data;
+    if (readText(road, text, n, data)) {
+        checkAccepted(road, data, n);
+        checkFront(road, text, data, n);
+    }
+    return 0;
+}
+
 }  // namespace fleet::fuzz

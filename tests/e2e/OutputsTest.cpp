@@ -3,10 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <libxml/parser.h>
-#include <libxml/xpath.h>
-#include <libxml/xpathInternals.h>
-
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -18,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/RunProgram.h"
+#include "support/Svg.h"
 #include "tools/InstanceGenerator.h"
 
 namespace fleet {
@@ -95,20 +92,7 @@ ProgramRun check(const TempDir& dir, const std::vector<std::string>& args) {
 // Elements that an XPath expression finds in an SVG file; -1 when it does not
 // parse as XML.
 int countInSvg(const std::filesystem::path& file, const char* xpath) {
-    xmlDocPtr doc = xmlReadFile(file.c_str(), nullptr, XML_PARSE_NONET);
-    if (doc == nullptr)
-        return -1;
-    xmlXPathContextPtr context = xmlXPathNewContext(doc);
-    xmlXPathRegisterNs(context, reinterpret_cast<const xmlChar*>("s"),
-                       reinterpret_cast<const xmlChar*>("http://www.w3.org/2000/svg"));
-    xmlXPathObjectPtr found =
-        xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(xpath), context);
-    const int count =
-        found != nullptr && found->nodesetval != nullptr ? found->nodesetval->nodeNr : 0;
-    xmlXPathFreeObject(found);
-    xmlXPathFreeContext(context);
-    xmlFreeDoc(doc);
-    return count;
+    return testing::countInSvg(testing::readFile(file), xpath);
 }
 
 class OwnSolutions : public ::testing::TestWithParam<Instance> {};

@@ -1,9 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <libxml/parser.h>
-#include <libxml/xpath.h>
-#include <libxml/xpathInternals.h>
-
 #include <string>
 #include <vector>
 
@@ -15,6 +11,7 @@
 #include "solution/Checker.h"
 #include "solution/SolutionFiles.h"
 #include "solution/Timeline.h"
+#include "support/Svg.h"
 
 namespace fleet {
 namespace {
@@ -173,32 +170,14 @@ TEST(SolutionVrplib, MalformedLinesAreNamed) {
     }
 }
 
-int countNodes(const std::string& svg, const char* xpath) {
-    xmlDocPtr doc = xmlReadMemory(svg.data(), static_cast<int>(svg.size()), "timeline.svg", nullptr,
-                                  XML_PARSE_NONET);
-    if (doc == nullptr)
-        return -1;
-    xmlXPathContextPtr context = xmlXPathNewContext(doc);
-    xmlXPathRegisterNs(context, reinterpret_cast<const xmlChar*>("s"),
-                       reinterpret_cast<const xmlChar*>("http://www.w3.org/2000/svg"));
-    xmlXPathObjectPtr found =
-        xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(xpath), context);
-    const int count =
-        found != nullptr && found->nodesetval != nullptr ? found->nodesetval->nodeNr : 0;
-    xmlXPathFreeObject(found);
-    xmlXPathFreeContext(context);
-    xmlFreeDoc(doc);
-    return count;
-}
-
 TEST(Timeline, ParsesAsSvgWithOneRowPerRouteAndALegend) {
     for (Fleet fleet : {Fleet::Road, Fleet::Sea}) {
         Built b = singletonSolution(fleet, 6);
         // A name that needs escaping in XML.
         b.report.instance = "a<b>&\"c\".txt";
         const std::string svg = timelineSvg(b.report, b.model);
-        EXPECT_EQ(countNodes(svg, "/s:svg"), 1);
-        EXPECT_EQ(countNodes(svg, "//s:g[@class='vehicle']"), 6);
+        EXPECT_EQ(testing::countInSvg(svg, "/s:svg"), 1);
+        EXPECT_EQ(testing::countInSvg(svg, "//s:g[@class='vehicle']"), 6);
         // Driving, waiting and service, and the window of every customer, each
         // with a tooltip.
         int pieces = 0;
@@ -207,15 +186,15 @@ TEST(Timeline, ParsesAsSvgWithOneRowPerRouteAndALegend) {
             for (const StopReport& stop : route.customers)
                 pieces += stop.waiting > 0.0 ? 1 : 0;
         }
-        EXPECT_EQ(countNodes(svg, "//s:g[@class='vehicle']/s:rect[s:title]"), pieces);
-        EXPECT_EQ(countNodes(svg, "//s:g[@class='vehicle']/s:line[s:title]"), 6);
-        EXPECT_EQ(countNodes(svg, "//s:linearGradient[@id='speed-scale']"), 1);
+        EXPECT_EQ(testing::countInSvg(svg, "//s:g[@class='vehicle']/s:rect[s:title]"), pieces);
+        EXPECT_EQ(testing::countInSvg(svg, "//s:g[@class='vehicle']/s:line[s:title]"), 6);
+        EXPECT_EQ(testing::countInSvg(svg, "//s:linearGradient[@id='speed-scale']"), 1);
     }
     SolutionReport empty;
     empty.status = "time out";
     const std::string svg = timelineSvg(empty, roadCostModel());
-    EXPECT_EQ(countNodes(svg, "//s:g[@class='vehicle']"), 0);
-    EXPECT_EQ(countNodes(svg, "//s:text[.='no solution']"), 1);
+    EXPECT_EQ(testing::countInSvg(svg, "//s:g[@class='vehicle']"), 0);
+    EXPECT_EQ(testing::countInSvg(svg, "//s:text[.='no solution']"), 1);
 }
 
 }  // namespace
