@@ -266,6 +266,30 @@ void CompletionBounds::build() {
     built_ = true;
 }
 
+double CompletionBounds::leastRouteBound(const BitMatrix& graph, double fleetDual) const {
+    assert(built_);
+    const std::vector<Customer>& customers = *customers_;
+    double least = std::numeric_limits<double>::infinity();
+    for (int c = 0; c < n_; ++c) {
+        const Customer& first = customers[c];
+        if (!graph[c][c] || first.demand > capacity_)
+            continue;
+        // The label of the route's first customer, as the search starts it.
+        Label start;
+        start.lastCustomer = c;
+        start.load = first.demand;
+        start.visitedWords.assign(wordsForCustomers(n_), 0);
+        start.visitedWords[c / 64] |= uint64_t{1} << (c % 64);
+        const double d = first.distanceFromDepot;
+        start.prefixDistance = d;
+        start.prefixLoadFuel = model_.fleet == Fleet::Road ? loadFuel(d, first.demand) : 0.0;
+        start.earliestStart = std::max(first.readyTime, d / model_.upperSpeed);
+        start.dualCost = pi_[c] - fleetDual;
+        least = std::min(least, routeBound(start));
+    }
+    return least;
+}
+
 CompletionBounds::Memory CompletionBounds::memoryOf(
     int i, const std::vector<uint64_t>& visitedWords) const {
     int memory = 0;

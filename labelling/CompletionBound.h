@@ -62,6 +62,12 @@ class CompletionBounds {
     // most `remaining` demand (kilograms or the instance's units) to deliver.
     double completionFrom(int i, Memory memory, int32_t remaining) const;
 
+    // The least reduced cost of any elementary route that starts with a
+    // customer whose diagonal bit `graph` sets, the fleet dual included: a
+    // lower bound on every route the exact search could find. Needs a built
+    // table.
+    double leastRouteBound(const BitMatrix& graph, double fleetDual) const;
+
     // What a path with these visited customers remembers at customer i.
     Memory memoryOf(int i, const std::vector<uint64_t>& visitedWords) const;
 

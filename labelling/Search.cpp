@@ -494,6 +494,8 @@ bool generateRoutes(const SearchInput& input, const std::vector<double>& pi, dou
         // that waited for an exact multiple could be stepped over for good.
         if (nextLabelId >= nextClockCheck) {
             nextClockCheck = (nextLabelId / cadence + 1) * cadence;
+            if (input.onClockReading)
+                input.onClockReading();
             if (input.deadline.passed()) {
                 stopped = true;
                 break;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "cost/CostModel.h"
@@ -50,6 +51,9 @@ struct SearchInput {
     // a run sets this far lower than the default; reading the clock costs
     // less than a label.
     int clockCadence = 100000;
+    // Called at every reading of the clock, when set: lets a caller show that
+    // a long search is moving.
+    std::function<void()> onClockReading;
 
     // feasibleArcs as word rows; filled by packArcWords.
     int wordsPerRow = 0;

@@ -89,15 +89,14 @@ SCIP_DECL_PRICERREDCOST(Pricer::scip_redcost) {
         return SCIP_OKAY;
     }
     // Every solution below this node uses exactly v routes, none of reduced
-    // cost below the best the exact search found: its cost is at least the LP
-    // value plus v times that reduced cost. Only the bounded search's best is
-    // surely the least on the road.
-    if (lastExactComplete && search.method == SearchMethod::Bounded) {
+    // cost below a lower bound on the least one: its cost is at least the LP
+    // value plus v times that bound. The bound is the best route of a
+    // completed exact search, or else the completion bounds' least route.
+    // Only the bounded search's best is surely the least on the road.
+    if (lastLeastKnown && search.method == SearchMethod::Bounded) {
         const double v = SCIPgetRhsLinear(scip, fleetConstraint);
         const double lp = SCIPgetLPObjval(scip);
-        const double bound =
-            lp + v * std::min(0.0, lastExactBest) - 1e-6 * std::max(1.0, std::fabs(lp));
-        *lowerbound = bound;
+        *lowerbound = lp + v * std::min(0.0, lastLeast) - 1e-6 * std::max(1.0, std::fabs(lp));
     }
     return SCIP_OKAY;
 }
@@ -115,9 +114,13 @@ SCIP_DECL_PRICERFARKAS(Pricer::scip_farkas) {
 
 SCIP_RETCODE Pricer::priceRoutes(SCIP* scip, bool farkas, bool& exactSearchCut) {
     exactSearchCut = false;
-    lastExactComplete = false;
-    if (progress != nullptr)
+    lastLeastKnown = false;
+    if (progress != nullptr) {
         progress->poll(scip, false);
+        // A long search asks too, at its clock readings.
+        if (!search.onClockReading)
+            search.onClockReading = [this, scip] { progress->poll(scip, false); };
+    }
     // Past the run's time or asked to stop: no search, and SCIP is told.
     if (search.deadline.passed()) {
         exactSearchCut = true;
@@ -173,8 +176,14 @@ SCIP_RETCODE Pricer::priceRoutes(SCIP* scip, bool farkas, bool& exactSearchCut) 
             !generateRoutes(search, pi, fleetDual, labelsAtCustomer, exactGraph, decisions, farkas,
                             routeList, isRoot, false, &statistics, given);
         trace.phase("exact", statistics, routeList);
-        lastExactComplete = !exactSearchCut;
-        lastExactBest = routeList.empty() ? 0.0 : routeList.front().reducedCost;
+        if (!exactSearchCut) {
+            lastLeastKnown = true;
+            lastLeast = routeList.empty() ? 0.0 : routeList.front().reducedCost;
+        }
+    }
+    if (!lastLeastKnown && bounded && bounds.built() && !farkas) {
+        lastLeastKnown = true;
+        lastLeast = bounds.leastRouteBound(exactGraph, fleetDual);
     }
     trace.finish();
     if (!routeList.empty() && routeList.front().reducedCost <= -epsilon) {

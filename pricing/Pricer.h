@@ -39,10 +39,10 @@ class Pricer : public scip::ObjPricer, public PricerState {
 
   private:
     CompletionBounds bounds;  // rebuilt by every pricing call; its tables are reused
-    // Of the last pricing call: whether its exact search ran to its end, and
-    // the least reduced cost it found (0 when none was negative).
-    bool lastExactComplete = false;
-    double lastExactBest = 0.0;
+    // Of the last pricing call: a lower bound on the reduced cost of every
+    // route at the node, when it has one.
+    bool lastLeastKnown = false;
+    double lastLeast = 0.0;
 };
 
 // The pieces of the pricer that need no route generation, so that a master
