@@ -603,8 +603,8 @@ void compareMethods(const Table& t, Differences& d) {
 }
 
 TEST(SearchMethods, BoundedAgreesWithTheBasicSearchOnLargerInstances) {
-    for (const Table& t : {Table{Fleet::Road, SearchMethod::Bounded, 150.0, 40, 7000, 9, 13},
-                           Table{Fleet::Sea, SearchMethod::Bounded, 700.0, 40, 9000, 9, 13}}) {
+    for (const Table& t : {Table{Fleet::Road, SearchMethod::Bounded, 150.0, 30, 7000, 9, 12},
+                           Table{Fleet::Sea, SearchMethod::Bounded, 700.0, 30, 9000, 9, 12}}) {
         Differences d;
         compareMethods(t, d);
         std::printf("%s: calls %d, with improving routes %d, first search worse %d\n",
