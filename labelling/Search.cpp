@@ -487,6 +487,7 @@ bool generateRoutes(const SearchInput& input, const std::vector<double>& pi, dou
         // is full and it has done its share of work.
         if (bounded && heuristic && nextLabelId > kHeuristicLabelBudget &&
             static_cast<int>(routeList.size()) >= state.maxRoutesPerCall) {
+            statistics.stoppedWithFullList = true;
             break;
         }
         // The clock is read once the label count has passed the next multiple
