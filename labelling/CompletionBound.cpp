@@ -263,7 +263,91 @@ void CompletionBounds::build() {
     // Every arc fuel, speed change and wage of the road is cut down to a
     // multiple of epsilon on its own; a route has at most a few per customer.
     margin_ = road ? model.epsilon * (5.0 * (n + 2) + 10.0) : 0.0;
+    buildTimeTable(home);
     built_ = true;
+}
+
+void CompletionBounds::buildTimeTable(const std::vector<double>& home) {
+    const std::vector<Customer>& customers = *customers_;
+    const int n = n_;
+    byTime_.clear();
+    slots_ = 0;
+    // In Farkas pricing only the duals count, which the first table bounds.
+    if (farkas_ || n == 0)
+        return;
+    const bool road = model_.fleet == Fleet::Road;
+    double horizon = 0.0;
+    for (const Customer& c : customers)
+        horizon = std::max(horizon, c.dueTime);
+    if (!(horizon > 0.0))
+        return;
+    constexpr int kSlots = 1024;
+    slots_ = kSlots;
+    slotLength_ = horizon / (kSlots - 1);
+    const double wage = road ? model_.driverCostPerSecond : 0.0;
+    const double upper = model_.upperSpeed;
+    const double speedFuel = leastSpeedFuel(model_);
+    const double lateness = model_.epsilon;
+    byTime_.assign(static_cast<std::size_t>(n) * slots_, kInfinity);
+    auto at = [&](int i, int b) -> double& {
+        return byTime_[static_cast<std::size_t>(i) * slots_ + b];
+    };
+    // The way home without its wage: that is counted to the return below.
+    std::vector<double> homeFuel(n);
+    for (int i = 0; i < n; ++i) {
+        const double d = customers[i].distanceToDepot;
+        homeFuel[i] = road ? home[i] - wage * d / model_.costOptimalSpeed : home[i];
+    }
+    struct Step {
+        int to;
+        double cost;  // fuel at its least with the new customer's demand on board, pi
+        double drive;
+    };
+    std::vector<std::vector<Step>> steps(n);
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) {
+            if (j == i || !graph_[i][j] || customers[j].demand > capacity_)
+                continue;
+            const double d = customers[i].distances[j];
+            const double carried = road ? loadFuel(d, customers[j].demand) : 0.0;
+            steps[i].push_back({j, carried + speedFuel * d + pi_[j], d / upper});
+        }
+    }
+    // Latest slots first: a service starts no earlier than the one before it
+    // ends. A step that lands in its own slot is relaxed again, as often as a
+    // path has customers.
+    for (int b = slots_ - 1; b >= 0; --b) {
+        const double t = b * slotLength_;
+        for (int round = 0; round < n; ++round) {
+            bool changed = false;
+            for (int i = 0; i < n; ++i) {
+                const Customer& c = customers[i];
+                if (t > c.dueTime + lateness)
+                    continue;  // no service starts here this late
+                const double leave = t + static_cast<double>(c.serviceTime);
+                double value =
+                    homeFuel[i] +
+                    (road ? wage * (leave + c.distanceToDepot / model_.costOptimalSpeed) : 0.0);
+                for (const Step& step : steps[i]) {
+                    const Customer& next = customers[step.to];
+                    const double start = std::max(next.readyTime, leave + step.drive);
+                    if (start > next.dueTime + lateness)
+                        continue;
+                    const int slot = std::min(slots_ - 1, static_cast<int>(start / slotLength_));
+                    const double later = at(step.to, slot);
+                    if (later == kInfinity)
+                        continue;
+                    value = std::min(value, step.cost + later);
+                }
+                if (value < at(i, b)) {
+                    at(i, b) = value;
+                    changed = true;
+                }
+            }
+            if (!changed)
+                break;
+        }
+    }
 }
 
 double CompletionBounds::leastRouteBound(const BitMatrix& graph, double fleetDual) const {
@@ -328,8 +412,20 @@ double CompletionBounds::routeBound(const Label& label) const {
     const double prefix = prefixBound(label);
     const double completion =
         completionFrom(i, memoryOf(i, label.visitedWords), capacity_ - label.load);
-    const double rounding = 1e-9 * (std::fabs(prefix) + std::fabs(completion) + 1.0);
-    return prefix + completion - margin_ - rounding;
+    double bound = prefix + completion;
+    double scale = std::fabs(prefix) + std::fabs(completion);
+    if (slots_ > 0) {
+        // By the clock: the path's fuel at its least, then the table from the
+        // slot of its earliest service start at i, which holds the wage.
+        const int slot =
+            std::clamp(static_cast<int>(label.earliestStart / slotLength_), 0, slots_ - 1);
+        const double later = byTime_[static_cast<std::size_t>(i) * slots_ + slot];
+        const double path =
+            label.prefixLoadFuel + leastSpeedFuel(model_) * label.prefixDistance + label.dualCost;
+        bound = std::max(bound, path + later);
+        scale += std::fabs(path) + std::fabs(later);
+    }
+    return bound - margin_ - 1e-9 * (scale + 1.0);
 }
 
 }  // namespace fleet

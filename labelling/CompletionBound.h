@@ -25,6 +25,12 @@ namespace fleet {
 // board, the wage for driving at the upper speed and for the services (road),
 // plus the customers' pi. Demand counts in units of `scale` (rounded down), so
 // that the table stays small whatever the capacity.
+//
+// A second program over (customer, earliest service start) ignores capacity
+// and memory but follows the clock: the vehicle drives at the upper speed,
+// waits for windows to open and must start each service by its due time; the
+// wage counts every second to the return. Where windows are tight it bounds
+// far better than the first; a label takes the better of the two.
 class CompletionBounds {
   public:
     static constexpr int kNeighbours = 8;  // neighbourhood size, the customer itself included
@@ -83,6 +89,8 @@ class CompletionBounds {
     static double leastSpeedFuelAndWage(const CostModel& model);
 
   private:
+    void buildTimeTable(const std::vector<double>& home);
+
     std::size_t index(int r, int i, int memory) const {
         return (static_cast<std::size_t>(r) * n_ + i) * 256 + memory;
     }
@@ -101,6 +109,13 @@ class CompletionBounds {
     std::vector<double> best_;         // [r][i][memory]: least completion with at most r units
     std::vector<double> serviceWage_;  // road: wage for the service at each customer
     double margin_ = 0.0;
+    // The second table: by when service at a customer can start, capacity
+    // ignored. byTime_[i * slots + b]: the least completion from i when service
+    // there starts at slot b (b x slotLength_ seconds) or later, with the whole
+    // wage of the route counted from time 0. Empty when times give no order.
+    double slotLength_ = 0.0;
+    int slots_ = 0;
+    std::vector<double> byTime_;
 };
 
 }  // namespace fleet

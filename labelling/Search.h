@@ -23,10 +23,10 @@ BitMatrix buildHeuristicPricingGraph(const BitMatrix& feasibleArcs, const std::v
 
 // What one search did, for benchmarks and diagnostics.
 struct SearchStatistics {
-    int64_t labelsCreated = 0;   // label numbers handed out, failed extensions included
-    int64_t labelsQueued = 0;    // labels that survived extension and dominance
-    int64_t labelsExpanded = 0;  // queued labels still alive when their turn came
-    int64_t prunedByBound = 0;   // bounded search: labels dropped for their completion bound
+    int64_t labelsCreated = 0;         // label numbers handed out, failed extensions included
+    int64_t labelsQueued = 0;          // labels that survived extension and dominance
+    int64_t labelsExpanded = 0;        // queued labels still alive when their turn came
+    int64_t prunedByBound = 0;         // bounded search: labels dropped for their completion bound
     bool stoppedWithFullList = false;  // bounded heuristic search: stopped before its end
 };
 
