@@ -37,6 +37,19 @@ inline bool readInstanceFile(const std::string& path, int n, Fleet fleet, Instan
                                 : readMaritimeInstance(path, n, data);
 }
 
+// A generated road instance whose windows never close and whose capacity
+// never binds: searches on it grow as large as their graph lets them.
+inline GeneratorOptions openWindows(uint32_t seed, int customers) {
+    GeneratorOptions o;
+    o.seed = seed;
+    o.customers = customers;
+    o.capacity = 1000000;
+    o.horizon = 2000000;
+    o.minWidth = 1900000;
+    o.maxWidth = 2000000;
+    return o;
+}
+
 // The search's input for an instance as the plug-in set-up builds it for a
 // run with all its customers; no deadline unless one is given.
 inline SearchInput searchInputFor(const InstanceData& data, Fleet fleet, Deadline deadline = {}) {

@@ -31,13 +31,7 @@ TEST(Deadline, CountsMillisecondsAndStopRequests) {
 // expansion handing out at most two numbers.
 struct RingSearch {
     RingSearch() {
-        GeneratorOptions o;
-        o.seed = 2;
-        o.customers = 18;
-        o.capacity = 1000000;
-        o.horizon = 2000000;
-        o.minWidth = 1900000;
-        o.maxWidth = 2000000;
+        const GeneratorOptions o = testing::openWindows(2, 18);
         input = searchInputFor(readGenerated(generateInstance(o), Fleet::Road), Fleet::Road);
         for (int i = 0; i < 18; ++i)
             ring[i][i] = ring[i][(i + 1) % 18] = ring[i][(i + 2) % 18] = true;

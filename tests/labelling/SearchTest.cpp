@@ -180,13 +180,7 @@ TEST(GenerateRoutes, PassedTimeLimitStopsOnlyAtTheLabelCheck) {
     // Windows that never close and a ring where each customer leads to the next
     // two: the customer sets differ, few labels dominate each other, and each
     // expansion hands out at most two numbers, so the count lands on 100000.
-    GeneratorOptions o;
-    o.seed = 2;
-    o.customers = 18;
-    o.capacity = 1000000;
-    o.horizon = 2000000;
-    o.minWidth = 1900000;
-    o.maxWidth = 2000000;
+    const GeneratorOptions o = testing::openWindows(2, 18);
     Search large(readGenerated(generateInstance(o), Fleet::Road), -1.0);
     BitMatrix ring(18, std::vector<bool>(18, false));
     for (int i = 0; i < 18; ++i) {
@@ -205,13 +199,7 @@ TEST(GenerateRoutes, PassedTimeLimitStopsWhenExpansionsStepOverTheMultiple) {
     // Every arc open: one expansion hands out up to 17 numbers, so the label
     // count jumps over 100000 rather than landing on it. The first expansion
     // that ends past it reads the clock.
-    GeneratorOptions o;
-    o.seed = 4;
-    o.customers = 18;
-    o.capacity = 1000000;
-    o.horizon = 2000000;
-    o.minWidth = 1900000;
-    o.maxWidth = 2000000;
+    const GeneratorOptions o = testing::openWindows(4, 18);
     const InstanceData data = readGenerated(generateInstance(o), Fleet::Road);
     for (SearchMethod method : {SearchMethod::Basic, SearchMethod::Bounded}) {
         Search s(data, -1.0, method);
