@@ -11,8 +11,7 @@
 namespace fleet {
 namespace {
 
-// Work of one table, in arc steps, and its largest demand resolution.
-constexpr double kWorkBudget = 1.2e7;
+// The largest demand resolution of a table.
 constexpr int32_t kMaxLevels = 4096;
 constexpr double kMaxEntries = 1 << 22;
 constexpr int kMemories = 256;
@@ -64,8 +63,10 @@ void CompletionBounds::build(const CostModel& model, const std::vector<Customer>
 
 void CompletionBounds::prepare(const CostModel& model, const std::vector<Customer>& customers,
                                const BitMatrix& graph, const std::vector<double>& pi,
-                               int32_t capacity, bool farkas) {
+                               int32_t capacity, bool farkas, double work, int32_t buildAfter) {
     model_ = model;
+    work_ = work;
+    buildAfter_ = buildAfter;
     customers_ = &customers;
     graph_ = graph;
     pi_ = pi;
@@ -155,7 +156,7 @@ void CompletionBounds::build() {
     // the lightest customer so that every visit uses capacity.
     const double work = static_cast<double>(std::max<std::size_t>(arcCount, 1)) * kMemories;
     const auto affordable =
-        static_cast<int32_t>(std::clamp(kWorkBudget / work, 16.0, static_cast<double>(kMaxLevels)));
+        static_cast<int32_t>(std::clamp(work_ / work, 16.0, static_cast<double>(kMaxLevels)));
     // Finer than an eighth of the lightest demand buys next to nothing, and
     // the table must fit in memory.
     const int32_t byMemory = std::max<int32_t>(

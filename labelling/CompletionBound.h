@@ -48,9 +48,14 @@ class CompletionBounds {
     // The same in two steps: `prepare` keeps what the table needs (it copies
     // the graph and the duals), `build` makes it. A search that stays small
     // never pays for a table.
+    // `work` is about how many arc steps the first table may take: a finer
+    // table bounds better and costs more, which pays only for large searches.
+    // A search builds the prepared table once it has made `buildAfter` labels.
     void prepare(const CostModel& model, const std::vector<Customer>& customers,
                  const BitMatrix& graph, const std::vector<double>& pi, int32_t capacity,
-                 bool farkas);
+                 bool farkas, double work = kDefaultWork, int32_t buildAfter = 2000);
+    static constexpr double kDefaultWork = 1.2e7;
+    int32_t buildAfter() const { return buildAfter_; }
     void build();
     bool built() const { return built_; }
 
@@ -101,6 +106,8 @@ class CompletionBounds {
     std::vector<double> pi_;
     bool built_ = false;
     bool farkas_ = false;
+    double work_ = kDefaultWork;
+    int32_t buildAfter_ = 2000;
     int n_ = 0;
     int32_t capacity_ = 0;
     int32_t scale_ = 1;

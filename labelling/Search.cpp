@@ -19,9 +19,6 @@
 namespace fleet {
 namespace {
 
-// A table of completion bounds costs about as much as this many labels.
-constexpr int32_t kLabelsBeforeBounds = 2000;
-
 // Labels a heuristic search of the bounded method makes at least before it
 // stops with a full list.
 constexpr int32_t kHeuristicLabelBudget = 20000;
@@ -448,7 +445,7 @@ bool generateRoutes(const SearchInput& input, const std::vector<double>& pi, dou
         if (bounded && !(labelQueue.next().routeBound < threshold()))
             break;
         const Label parent = labelQueue.take();
-        if (bounded && !bounds.built() && nextLabelId > kLabelsBeforeBounds)
+        if (bounded && !bounds.built() && nextLabelId > bounds.buildAfter())
             bounds.build();
         ++statistics.labelsExpanded;
         const int at = parent.lastCustomer;

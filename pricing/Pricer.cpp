@@ -150,9 +150,15 @@ SCIP_RETCODE Pricer::priceRoutes(SCIP* scip, bool farkas, bool& exactSearchCut) 
                                              epsilon, search.model.fleet);
     const bool bounded = search.method == SearchMethod::Bounded;
     if (bounded) {
+        // A table as fine, and as early, as the last call's searches were
+        // large: a small search would spend more on a table than it saves.
+        const double last = static_cast<double>(lastSearchLabels);
+        const double work = std::clamp(200.0 * last, 5e5, CompletionBounds::kDefaultWork);
+        const int32_t after = 2000;
         bounds.prepare(search.model, search.customers, exactGraph, pi, search.vehicleCapacity,
-                       farkas);
+                       farkas, work, after);
     }
+    int64_t searchLabels = 0;
     CompletionBounds* given = bounded ? &bounds : nullptr;
     {
         BitMatrix graph =
@@ -163,6 +169,7 @@ SCIP_RETCODE Pricer::priceRoutes(SCIP* scip, bool farkas, bool& exactSearchCut) 
         generateRoutes(search, pi, fleetDual, labelsAtCustomer, graph, decisions, farkas, routeList,
                        isRoot, true, &statistics, given);
         trace.phase("heuristic", statistics, routeList);
+        searchLabels = statistics.labelsCreated;
     }
     if (progress != nullptr)
         progress->poll(scip, false);
@@ -176,11 +183,13 @@ SCIP_RETCODE Pricer::priceRoutes(SCIP* scip, bool farkas, bool& exactSearchCut) 
             !generateRoutes(search, pi, fleetDual, labelsAtCustomer, exactGraph, decisions, farkas,
                             routeList, isRoot, false, &statistics, given);
         trace.phase("exact", statistics, routeList);
+        searchLabels = std::max(searchLabels, statistics.labelsCreated);
         if (!exactSearchCut) {
             lastLeastKnown = true;
             lastLeast = routeList.empty() ? 0.0 : routeList.front().reducedCost;
         }
     }
+    lastSearchLabels = searchLabels;
     if (!lastLeastKnown && bounded && bounds.built() && !farkas) {
         lastLeastKnown = true;
         lastLeast = bounds.leastRouteBound(exactGraph, fleetDual);

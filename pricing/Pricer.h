@@ -43,6 +43,7 @@ class Pricer : public scip::ObjPricer, public PricerState {
     // route at the node, when it has one.
     bool lastLeastKnown = false;
     double lastLeast = 0.0;
+    int64_t lastSearchLabels = 0;  // the larger of its searches, in labels
 };
 
 // The pieces of the pricer that need no route generation, so that a master
