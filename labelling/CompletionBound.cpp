@@ -273,10 +273,11 @@ void CompletionBounds::buildTimeTable(const std::vector<double>& home) {
     const int n = n_;
     byTime_.clear();
     slots_ = 0;
-    // In Farkas pricing only the duals count, which the first table bounds.
-    if (farkas_ || n == 0)
+    if (n == 0)
         return;
-    const bool road = model_.fleet == Fleet::Road;
+    // In Farkas pricing only the duals count, but the clock still decides
+    // which customers a completion can reach.
+    const bool road = model_.fleet == Fleet::Road && !farkas_;
     double horizon = 0.0;
     for (const Customer& c : customers)
         horizon = std::max(horizon, c.dueTime);
@@ -287,7 +288,7 @@ void CompletionBounds::buildTimeTable(const std::vector<double>& home) {
     slotLength_ = horizon / (kSlots - 1);
     const double wage = road ? model_.driverCostPerSecond : 0.0;
     const double upper = model_.upperSpeed;
-    const double speedFuel = leastSpeedFuel(model_);
+    const double speedFuel = farkas_ ? 0.0 : leastSpeedFuel(model_);
     const double lateness = model_.epsilon;
     byTime_.assign(static_cast<std::size_t>(n) * slots_, kInfinity);
     auto at = [&](int i, int b) -> double& {
@@ -421,8 +422,10 @@ double CompletionBounds::routeBound(const Label& label) const {
         const int slot =
             std::clamp(static_cast<int>(label.earliestStart / slotLength_), 0, slots_ - 1);
         const double later = byTime_[static_cast<std::size_t>(i) * slots_ + slot];
-        const double path =
-            label.prefixLoadFuel + leastSpeedFuel(model_) * label.prefixDistance + label.dualCost;
+        const double path = farkas_ ? label.dualCost
+                                    : label.prefixLoadFuel +
+                                          leastSpeedFuel(model_) * label.prefixDistance +
+                                          label.dualCost;
         bound = std::max(bound, path + later);
         scale += std::fabs(path) + std::fabs(later);
     }

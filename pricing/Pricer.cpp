@@ -153,7 +153,9 @@ SCIP_RETCODE Pricer::priceRoutes(SCIP* scip, bool farkas, bool& exactSearchCut) 
         // A table as fine, and as early, as the last call's searches were
         // large: a small search would spend more on a table than it saves.
         const double last = static_cast<double>(lastSearchLabels);
-        const double work = std::clamp(200.0 * last, 5e5, CompletionBounds::kDefaultWork);
+        // Farkas calls are few and can be long: always the finest table.
+        const double work = farkas ? CompletionBounds::kDefaultWork
+                                   : std::clamp(200.0 * last, 5e5, CompletionBounds::kDefaultWork);
         const int32_t after = 2000;
         bounds.prepare(search.model, search.customers, exactGraph, pi, search.vehicleCapacity,
                        farkas, work, after);
