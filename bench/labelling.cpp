@@ -8,10 +8,11 @@
 // search and per second, the labels that survived dominance and the routes
 // returned. Instances: the project's generator with windows of 2500 to 5000 s
 // (road) and 60 to 120 h (sea), and, when the shared data is present, PRPLIB's
-// UK10_01 and the tighter-window UK10_01-B, UK25_01-B and UK50_01-B (the wide
-// windows of the UK25 and UK50 originals make a single exact search run for
-// minutes). Duals: each customer's pi is minus the cost of its one-customer
-// route, as after a first round of columns; the fleet dual is 0.
+// UK10_01, UK15_01 and UK25_01 and the tighter-window UK10_01-B, UK25_01-B and
+// UK50_01-B. "-basic" rows run the search as first built, except on UK25_01,
+// where one such search runs for minutes. "pruned" counts the labels dropped by
+// their completion bound. Duals: each customer's pi is minus the cost of its
+// one-customer route, as after a first round of columns; the fleet dual is 0.
 
 #include <benchmark/benchmark.h>
 

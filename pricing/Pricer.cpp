@@ -162,31 +162,44 @@ SCIP_RETCODE Pricer::priceRoutes(SCIP* scip, bool farkas, bool& exactSearchCut) 
     }
     int64_t searchLabels = 0;
     CompletionBounds* given = bounded ? &bounds : nullptr;
-    {
-        BitMatrix graph =
-            buildHeuristicPricingGraph(search.feasibleArcs, pi, fleetDual, n, decisions, epsilon,
-                                       search.reductionShare, search.customers);
+    auto found = [&] { return !routeList.empty() && routeList.front().reducedCost < -epsilon; };
+    // The bounded method widens the heuristic arc set twice (each customer
+    // keeps 1 - (1 - share) / 2^round of its arcs) before it searches the
+    // exact one: far smaller searches, which mostly find the columns the
+    // narrower one missed.
+    const int rounds = bounded ? 3 : 1;
+    for (int round = 0; round < rounds; ++round) {
+        const double share = 1.0 - (1.0 - search.reductionShare) / (1 << round);
+        if (round > 0 && (!(share > search.reductionShare) || found() || search.deadline.passed()))
+            break;
+        BitMatrix graph = buildHeuristicPricingGraph(search.feasibleArcs, pi, fleetDual, n,
+                                                     decisions, epsilon, share, search.customers);
         LabelPools labelsAtCustomer(n);
         SearchStatistics statistics;
         generateRoutes(search, pi, fleetDual, labelsAtCustomer, graph, decisions, farkas, routeList,
                        isRoot, true, &statistics, given);
-        trace.phase("heuristic", statistics, routeList);
-        searchLabels = statistics.labelsCreated;
+        trace.phase(round == 0 ? "heuristic" : "wider", statistics, routeList);
+        searchLabels = std::max(searchLabels, statistics.labelsCreated);
     }
     if (progress != nullptr)
         progress->poll(scip, false);
-    const bool found = !routeList.empty() && routeList.front().reducedCost < -epsilon;
-    if (!found && search.deadline.passed()) {
+    if (!found() && search.deadline.passed()) {
         exactSearchCut = true;
-    } else if (!found) {
+    } else if (!found()) {
         LabelPools labelsAtCustomer(n);
         SearchStatistics statistics;
+        // The bounded search on the exact graph may stop once its list is
+        // full: those columns are worth as much as the rest of the search
+        // would be, and the next call searches again. Only a search that ran
+        // to its end tells what is left, so only that one gives a bound.
+        const bool stopWhenFull = bounded;
         exactSearchCut =
             !generateRoutes(search, pi, fleetDual, labelsAtCustomer, exactGraph, decisions, farkas,
-                            routeList, isRoot, false, &statistics, given);
-        trace.phase("exact", statistics, routeList);
+                            routeList, isRoot, stopWhenFull, &statistics, given);
+        trace.phase(statistics.stoppedWithFullList ? "exact (full list)" : "exact", statistics,
+                    routeList);
         searchLabels = std::max(searchLabels, statistics.labelsCreated);
-        if (!exactSearchCut) {
+        if (!exactSearchCut && !statistics.stoppedWithFullList) {
             lastLeastKnown = true;
             lastLeast = routeList.empty() ? 0.0 : routeList.front().reducedCost;
         }

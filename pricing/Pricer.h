@@ -16,8 +16,9 @@ inline constexpr const char* kPricerDescription = "Finds tour with negative redu
 
 // The column generator: reads the duals of the master rows and of the forcing
 // arc constraints at the node, runs route generation (heuristic arc set first,
-// exact only when that finds nothing) and turns every route of negative reduced
-// cost into a master column. SCIP owns it once it is included.
+// exact only when that finds nothing; the bounded exact search stops early once
+// its list is full) and turns every route of negative reduced cost into a
+// master column. SCIP owns it once it is included.
 class Pricer : public scip::ObjPricer, public PricerState {
   public:
     Pricer(SCIP* scip, const char* name, SearchInput search,
