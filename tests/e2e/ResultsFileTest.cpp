@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -170,6 +171,32 @@ TEST_F(ResultsFileFault, RunEndsWithStatusOneAndTheResultIsNeverLostSilently) {
         } else {
             EXPECT_EQ(testing::readFile(file), c.contentAfter);
         }
+    }
+}
+
+// Runs that start together in one folder share the day's file: one header,
+// every line whole.
+TEST_F(ResultsFileFault, RunsStartedTogetherEachAppendOneWholeLine) {
+    constexpr int kRuns = 16;
+    const std::filesystem::path w = work();
+    std::vector<std::unique_ptr<testing::StartedProgram>> runs;
+    for (int r = 0; r < kRuns; ++r) {
+        runs.push_back(std::make_unique<testing::StartedProgram>(
+            FLEET_ROADFLEET, std::vector<std::string>{"../road.txt", "5", "2", "20"}, w));
+    }
+    for (auto& run : runs) {
+        const ProgramRun done = run->finish();
+        EXPECT_EQ(done.exitStatus, 0) << done.err;
+    }
+    const std::vector<std::string> lines =
+        testing::splitLines(testing::readFile(w / todaysFile(roadfleetVariant())));
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(kRuns + 1));
+    EXPECT_EQ(lines[0] + "\n", resultsHeaderLine({roadfleetVariant().resultsHeaderEntry}));
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const std::vector<std::string> fields = testing::splitTabs(lines[i]);
+        ASSERT_EQ(fields.size(), 7u) << lines[i];
+        EXPECT_EQ(fields[0], "5");
+        EXPECT_EQ(fields[4], testing::splitTabs(lines[1])[4]);
     }
 }
 
