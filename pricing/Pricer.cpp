@@ -165,13 +165,17 @@ SCIP_RETCODE Pricer::priceRoutes(SCIP* scip, bool farkas, bool& exactSearchCut) 
     auto found = [&] { return !routeList.empty() && routeList.front().reducedCost < -epsilon; };
     // The bounded method widens the heuristic arc set twice (each customer
     // keeps 1 - (1 - share) / 2^round of its arcs) before it searches the
-    // exact one: far smaller searches, which mostly find the columns the
-    // narrower one missed.
+    // exact one, as long as the searches so far were far smaller than the
+    // last exact one: then they mostly find the columns the narrower one
+    // missed, at a fraction of its work.
     const int rounds = bounded ? 3 : 1;
+    int64_t roundLabels = 0;
     for (int round = 0; round < rounds; ++round) {
         const double share = 1.0 - (1.0 - search.reductionShare) / (1 << round);
-        if (round > 0 && (!(share > search.reductionShare) || found() || search.deadline.passed()))
+        if (round > 0 && (!(share > search.reductionShare) || found() || search.deadline.passed() ||
+                          (lastExactLabels > 0 && 4 * roundLabels > lastExactLabels))) {
             break;
+        }
         BitMatrix graph = buildHeuristicPricingGraph(search.feasibleArcs, pi, fleetDual, n,
                                                      decisions, epsilon, share, search.customers);
         LabelPools labelsAtCustomer(n);
@@ -179,6 +183,7 @@ SCIP_RETCODE Pricer::priceRoutes(SCIP* scip, bool farkas, bool& exactSearchCut) 
         generateRoutes(search, pi, fleetDual, labelsAtCustomer, graph, decisions, farkas, routeList,
                        isRoot, true, &statistics, given);
         trace.phase(round == 0 ? "heuristic" : "wider", statistics, routeList);
+        roundLabels = statistics.labelsCreated;
         searchLabels = std::max(searchLabels, statistics.labelsCreated);
     }
     if (progress != nullptr)
@@ -199,6 +204,8 @@ SCIP_RETCODE Pricer::priceRoutes(SCIP* scip, bool farkas, bool& exactSearchCut) 
         trace.phase(statistics.stoppedWithFullList ? "exact (full list)" : "exact", statistics,
                     routeList);
         searchLabels = std::max(searchLabels, statistics.labelsCreated);
+        if (!exactSearchCut)
+            lastExactLabels = statistics.labelsCreated;
         if (!exactSearchCut && !statistics.stoppedWithFullList) {
             lastLeastKnown = true;
             lastLeast = routeList.empty() ? 0.0 : routeList.front().reducedCost;

@@ -45,6 +45,7 @@ class Pricer : public scip::ObjPricer, public PricerState {
     bool lastLeastKnown = false;
     double lastLeast = 0.0;
     int64_t lastSearchLabels = 0;  // the larger of its searches, in labels
+    int64_t lastExactLabels = 0;   // the last exact search, in labels; 0 before the first
 };
 
 // The pieces of the pricer that need no route generation, so that a master
