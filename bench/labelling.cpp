@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "instance/InstanceData.h"
+#include "labelling/Clock.h"
 #include "labelling/CostCurve.h"
 #include "labelling/Extension.h"
 #include "labelling/Search.h"
@@ -96,9 +97,13 @@ std::unique_ptr<Setup> makeSetup(const InstanceData& data, Fleet fleet) {
     return s;
 }
 
-void runSearch(benchmark::State& state, const Setup& s, bool heuristic, SearchMethod method) {
+void runSearch(benchmark::State& state, const Setup& s, bool heuristic, SearchMethod method,
+               double secondsCap) {
     SearchInput p = s.input;
     p.method = method;
+    if (secondsCap < 1e20)
+        p.clockCadence = 1000;  // a capped search reads the clock often enough
+    bool complete = true;
     SearchStatistics stats;
     int64_t created = 0;
     std::size_t routes = 0;
@@ -110,7 +115,10 @@ void runSearch(benchmark::State& state, const Setup& s, bool heuristic, SearchMe
                                           p.model.epsilon, p.model.fleet);
         LabelPools pools(p.numCustomers);
         RouteList list;
-        generateRoutes(p, s.pi, 0.0, pools, graph, {}, false, list, true, heuristic, &stats);
+        p.deadline = {clockMilliseconds(), secondsCap};
+        complete =
+            generateRoutes(p, s.pi, 0.0, pools, graph, {}, false, list, true, heuristic, &stats) &&
+            complete;
         created += stats.labelsCreated;
         routes = list.size();
         benchmark::DoNotOptimize(list.data());
@@ -119,14 +127,17 @@ void runSearch(benchmark::State& state, const Setup& s, bool heuristic, SearchMe
     state.counters["queued"] = static_cast<double>(stats.labelsQueued);
     state.counters["pruned"] = static_cast<double>(stats.prunedByBound);
     state.counters["routes"] = static_cast<double>(routes);
+    if (secondsCap < 1e20)
+        state.counters["complete"] = complete ? 1.0 : 0.0;
     state.counters["labels/s"] =
         benchmark::Counter(static_cast<double>(created), benchmark::Counter::kIsRate);
 }
 
 // Each search in both methods; `basic` false leaves out the search as
-// first built where one exact search of it takes minutes.
+// first built where one exact search of it takes minutes. A search stops
+// after `secondsCap` (the counter "complete" then says whether it ended).
 void registerInstance(const std::string& name, const InstanceData& data, Fleet fleet,
-                      bool basic = true) {
+                      bool basic = true, double secondsCap = 1e20) {
     std::shared_ptr<Setup> setup = makeSetup(data, fleet);
     for (SearchMethod method : {SearchMethod::Bounded, SearchMethod::Basic}) {
         const bool first = method == SearchMethod::Basic;
@@ -135,10 +146,11 @@ void registerInstance(const std::string& name, const InstanceData& data, Fleet f
         for (bool heuristic : {false, true}) {
             const std::string full =
                 name + (heuristic ? "/heuristic" : "/exact") + (first ? "-basic" : "");
-            benchmark::RegisterBenchmark(full.c_str(),
-                                         [setup, heuristic, method](benchmark::State& state) {
-                                             runSearch(state, *setup, heuristic, method);
-                                         })
+            benchmark::RegisterBenchmark(
+                full.c_str(),
+                [setup, heuristic, method, secondsCap](benchmark::State& state) {
+                    runSearch(state, *setup, heuristic, method, secondsCap);
+                })
                 ->Unit(benchmark::kMillisecond)
                 ->MinTime(0.5);
         }
@@ -162,12 +174,16 @@ void registerAll() {
         const char* file;
         int n;
         bool basic;
-    } real[] = {{"UK10_01.txt", 10, true},
-                {"UK15_01.txt", 15, true},
-                {"UK25_01.txt", 25, false},
-                {"kramer2015_setB/UK10_01-B.txt", 10, true},
-                {"kramer2015_setB/UK25_01-B.txt", 25, true},
-                {"kramer2015_setB/UK50_01-B.txt", 50, true}};
+        double secondsCap;
+    } real[] = {{"UK10_01.txt", 10, true, 1e20},
+                {"UK15_01.txt", 15, true, 1e20},
+                // With these duals, nearly every route of UK25_01's wide
+                // windows has a negative reduced cost: its exact search does
+                // not end within minutes, so it is timed for 60 s.
+                {"UK25_01.txt", 25, false, 60.0},
+                {"kramer2015_setB/UK10_01-B.txt", 10, true, 1e20},
+                {"kramer2015_setB/UK25_01-B.txt", 25, true, 1e20},
+                {"kramer2015_setB/UK50_01-B.txt", 50, true, 1e20}};
     for (const auto& r : real) {
         const std::string path = std::string(FLEET_SHARED_DATA) + "/prplib/" + r.file;
         InstanceData data;
@@ -178,7 +194,7 @@ void registerAll() {
         std::string name = r.file;
         name = name.substr(name.rfind('/') + 1);
         name = name.substr(0, name.size() - 4);
-        registerInstance("road/prplib/" + name, data, Fleet::Road, r.basic);
+        registerInstance("road/prplib/" + name, data, Fleet::Road, r.basic, r.secondsCap);
     }
 }
 
