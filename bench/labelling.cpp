@@ -10,7 +10,7 @@
 // (road) and 60 to 120 h (sea), and, when the shared data is present, PRPLIB's
 // UK10_01, UK15_01 and UK25_01 and the tighter-window UK10_01-B, UK25_01-B and
 // UK50_01-B. "-basic" rows run the search as first built, except on UK25_01,
-// where one such search runs for minutes. "pruned" counts the labels dropped by
+// whose exact search is timed for 60 s. "pruned" counts the labels dropped by
 // their completion bound. Duals: each customer's pi is minus the cost of its
 // one-customer route, as after a first round of columns; the fleet dual is 0.
 
