@@ -6,6 +6,7 @@
 
 #include "instance/InstanceData.h"
 #include "support/InstanceFront.h"
+#include "support/MalformedInstances.h"
 #include "support/ReadInstance.h"
 #include "support/RunProgram.h"
 #include "tools/InstanceDigest.h"
@@ -15,22 +16,7 @@ namespace fleet {
 namespace {
 
 // Two customers: asymmetric matrix, a PRPLIB-like node section.
-const char* const kTwoCustomers =
-    "2\n"
-    "\n"
-    "6350\t3650\n"
-    "\n"
-    "20\t90\n"
-    "\n"
-    "0\t100\t200\t\n"
-    "110\t0\t300\t\n"
-    "210\t310\t0\t\n"
-    "\n"
-    "\n"
-    "0\t Depot                              0\t\t0\t\t32400\t\t0\n"
-    "\n"
-    "1\t Alpha                              120\t\t10\t\t18000\t\t240\n"
-    "2\t Beta                               300\t\t20\t\t19000\t\t600\n";
+const std::string& kTwoCustomers = testing::kRoadTwoCustomers;
 
 using testing::Read;
 
