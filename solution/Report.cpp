@@ -119,12 +119,7 @@ SolutionReport buildReport(const RunRequest& request, const RunResult& result,
                            const InstanceData& data, const CostModel& model,
                            const BitMatrix& lowerSpeedArcs) {
     SolutionReport report;
-    report.program = request.program;
-    report.fleet = request.fleet;
-    report.instance = request.instance;
-    report.customers = request.customers;
-    report.vehicles = request.vehicles;
-    report.timeLimitSeconds = request.timeLimitSeconds;
+    static_cast<RunRequest&>(report) = request;
     report.status = statusOf(result);
     if (result.hasSolution)
         report.objective = result.objective;

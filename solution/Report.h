@@ -66,23 +66,6 @@ struct RouteReport {
     double duration() const { return returnTime - departure; }
 };
 
-struct SolutionReport {
-    std::string program;
-    Fleet fleet = Fleet::Road;
-    std::string instance;
-    int customers = 0;
-    int vehicles = 0;
-    double timeLimitSeconds = 0.0;
-    std::string status;  // "optimal", "time out", "infeasible" or the stop reason
-    std::optional<double> objective;
-    std::optional<double> dualBound;
-    std::optional<double> gapPercent;
-    double elapsedMs = 0.0;
-    int64_t nodes = 0;
-    int64_t columns = 0;
-    std::vector<RouteReport> routes;
-};
-
 // What a run was asked to do.
 struct RunRequest {
     std::string program;
@@ -91,6 +74,18 @@ struct RunRequest {
     int customers = 0;
     int vehicles = 0;
     double timeLimitSeconds = 0.0;
+};
+
+// The run, what it found and the schedule of every route.
+struct SolutionReport : RunRequest {
+    std::string status;  // "optimal", "time out", "infeasible" or the stop reason
+    std::optional<double> objective;
+    std::optional<double> dualBound;
+    std::optional<double> gapPercent;
+    double elapsedMs = 0.0;
+    int64_t nodes = 0;
+    int64_t columns = 0;
+    std::vector<RouteReport> routes;
 };
 
 // Status word of a run: "optimal" for a proven result, else the results
