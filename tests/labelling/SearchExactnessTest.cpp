@@ -367,6 +367,21 @@ GeneratorOptions smallInstance(std::mt19937& rng, const Table& t, int customers,
     return o;
 }
 
+// The k-th instance of a table, drawn from the table's sequence.
+struct TableCase {
+    uint32_t seed;
+    int customers;
+    InstanceData data;
+};
+
+TableCase drawCase(std::mt19937& rng, const Table& t, int k) {
+    const uint32_t seed = t.firstSeed + static_cast<uint32_t>(k);
+    const int customers =
+        t.minCustomers + static_cast<int>(uniform(rng) * (t.maxCustomers - t.minCustomers + 1));
+    const GeneratorOptions o = smallInstance(rng, t, customers, seed);
+    return {seed, customers, readGenerated(generateInstance(o), t.fleet)};
+}
+
 Call randomCall(std::mt19937& rng, const SearchInput& p, double dualScale) {
     Call call;
     const int n = p.numCustomers;
@@ -400,11 +415,7 @@ Tally runTable(const Table& t) {
     Tally tally;
     tally.countMisses = t.countMisses;
     for (int k = 0; k < t.cases; ++k) {
-        const uint32_t seed = t.firstSeed + static_cast<uint32_t>(k);
-        const int customers =
-            t.minCustomers + static_cast<int>(uniform(rng) * (t.maxCustomers - t.minCustomers + 1));
-        const GeneratorOptions o = smallInstance(rng, t, customers, seed);
-        const InstanceData data = readGenerated(generateInstance(o), t.fleet);
+        const auto [seed, customers, data] = drawCase(rng, t, k);
         SearchInput input = searchInputFor(data, t.fleet);
         input.method = t.method;
         // Duals from a third of a route's cost to three times it.
@@ -556,11 +567,7 @@ struct Differences {
 void compareMethods(const Table& t, Differences& d) {
     std::mt19937 rng(t.firstSeed);
     for (int k = 0; k < t.cases; ++k) {
-        const uint32_t seed = t.firstSeed + static_cast<uint32_t>(k);
-        const int customers =
-            t.minCustomers + static_cast<int>(uniform(rng) * (t.maxCustomers - t.minCustomers + 1));
-        const GeneratorOptions o = smallInstance(rng, t, customers, seed);
-        const InstanceData data = readGenerated(generateInstance(o), t.fleet);
+        const auto [seed, customers, data] = drawCase(rng, t, k);
         SearchInput basic = searchInputFor(data, t.fleet);
         basic.method = SearchMethod::Basic;
         SearchInput bounded = basic;
