@@ -74,6 +74,15 @@ RunOptions parseRunOptions(int argc, char** argv) {
             options.searchMethod = value == "basic" ? SearchMethod::Basic : SearchMethod::Bounded;
             continue;
         }
+        if (named(arg, "--cuts")) {
+            if (!optionValue(argc, argv, i, name, value) ||
+                (value != "capacity" && value != "none")) {
+                options.error = "--cuts needs \"capacity\" or \"none\"";
+                return options;
+            }
+            options.capacityCuts = value == "capacity";
+            continue;
+        }
         if (named(arg, "--progress")) {
             if (!optionValue(argc, argv, i, name, value)) {
                 options.error = "--progress needs a number of seconds";
@@ -118,6 +127,8 @@ void printUsage(std::ostream& out, const char* program) {
         << "  --search METHOD     the labelling search: bounded (default: completion\n"
         << "                      bounds, least bound first) or basic (the search as\n"
         << "                      first built, which can miss a best route)\n"
+        << "  --cuts KIND         cuts in the master: capacity (default: rounded capacity\n"
+        << "                      cuts at the root) or none\n"
         << "  --progress SECONDS  a progress line on standard error this often\n"
         << "                      (default 5, 0 = none)\n"
         << "  --help              this text\n"

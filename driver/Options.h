@@ -14,6 +14,7 @@ struct RunOptions {
     std::string timelineFile;  // --timeline: SVG
     double progressSeconds = 5.0;
     SearchMethod searchMethod = SearchMethod::Bounded;  // --search
+    bool capacityCuts = true;                           // --cuts
     bool help = false;
     bool version = false;
     int firstPositional = 1;  // index in argv of INSTANCE

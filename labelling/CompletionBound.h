@@ -6,6 +6,7 @@
 
 #include "cost/CostModel.h"
 #include "instance/Customer.h"
+#include "labelling/ArcDuals.h"
 #include "labelling/Label.h"
 
 namespace fleet {
@@ -23,7 +24,7 @@ namespace fleet {
 // priced at the least the cost model can charge for it: the speed-dependent
 // fuel at the speed that minimises it, the load term at the load surely on
 // board, the wage for driving at the upper speed and for the services (road),
-// plus the customers' pi. Demand counts in units of `scale` (rounded down), so
+// plus the customers' pi and the arcs' duals. Demand counts in units of `scale` (rounded down), so
 // that the table stays small whatever the capacity.
 //
 // A second program over (customer, earliest service start) ignores capacity
@@ -53,7 +54,8 @@ class CompletionBounds {
     // A search builds the prepared table once it has made `buildAfter` labels.
     void prepare(const CostModel& model, const std::vector<Customer>& customers,
                  const BitMatrix& graph, const std::vector<double>& pi, int32_t capacity,
-                 bool farkas, double work = kDefaultWork, int32_t buildAfter = 2000);
+                 bool farkas, double work = kDefaultWork, int32_t buildAfter = 2000,
+                 const ArcDuals* arcDuals = nullptr);
     static constexpr double kDefaultWork = 1.2e7;
     int32_t buildAfter() const { return buildAfter_; }
     void build();
@@ -104,6 +106,7 @@ class CompletionBounds {
     const std::vector<Customer>* customers_ = nullptr;
     BitMatrix graph_;
     std::vector<double> pi_;
+    ArcDuals arcDuals_;  // added to every arc's cost; empty when none
     bool built_ = false;
     bool farkas_ = false;
     double work_ = kDefaultWork;

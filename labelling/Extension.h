@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "cost/CostModel.h"
+#include "labelling/ArcDuals.h"
 #include "labelling/Label.h"
 
 namespace fleet {
@@ -12,7 +13,7 @@ namespace fleet {
 // and prices the path. False when capacity, arc or time windows forbid it.
 bool extendLabel(Label& label, Customer customer, const std::vector<double>& pi, double fleetDual,
                  const CostModel& model, const BitMatrix& lowerSpeedArcs, const BitMatrix& graph,
-                 bool farkas, double capacity);
+                 bool farkas, double capacity, const ArcDuals* arcDuals = nullptr);
 
 bool retimeSegment(double startTime, double endTime, int fromIndex, int toIndex,
                    std::vector<Customer>& path, double lowerSpeed, double upperSpeed, Label& label,
@@ -22,8 +23,9 @@ void enforceLowerSpeed(std::vector<Customer>& path, double lowerSpeed, double ep
                        Label& label);
 
 // Sets dualCost and fuelReducedCost (at sea also routeCost and reducedCost);
-// returns fuelReducedCost.
+// returns fuelReducedCost. `arcDuals`, when given, adds the term of every arc
+// of the path, the one from the depot included.
 double evaluatePathCost(Label& label, const std::vector<double>& pi, double fleetDual,
-                        const CostModel& model, bool farkas);
+                        const CostModel& model, bool farkas, const ArcDuals* arcDuals = nullptr);
 
 }  // namespace fleet

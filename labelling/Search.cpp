@@ -287,7 +287,7 @@ bool generateRoutes(const SearchInput& input, const std::vector<double>& pi, dou
                     LabelPools& labelsAtCustomer, BitMatrix& graph,
                     const ArcDecisions& arcDecisions, bool farkas, RouteList& routeList,
                     bool isRoot, bool heuristic, SearchStatistics* statisticsOut,
-                    CompletionBounds* givenBounds) {
+                    CompletionBounds* givenBounds, const ArcDuals* arcDuals) {
     SearchStatistics statistics;
     const int n = input.numCustomers;
     const int words = input.wordsPerRow;
@@ -358,7 +358,8 @@ bool generateRoutes(const SearchInput& input, const std::vector<double>& pi, dou
     const bool bounded = input.method == SearchMethod::Bounded;
     CompletionBounds ownBounds;
     if (bounded && givenBounds == nullptr)
-        ownBounds.prepare(model, input.customers, graph, pi, input.vehicleCapacity, farkas);
+        ownBounds.prepare(model, input.customers, graph, pi, input.vehicleCapacity, farkas,
+                          CompletionBounds::kDefaultWork, 2000, arcDuals);
     CompletionBounds& bounds = givenBounds != nullptr ? *givenBounds : ownBounds;
     // Labels made before the table exists carry no bound and are never pruned.
     constexpr double kNoBound = -std::numeric_limits<double>::infinity();
@@ -405,7 +406,8 @@ bool generateRoutes(const SearchInput& input, const std::vector<double>& pi, dou
         ++nextLabelId;
         label.visitedWords.assign(words, 0);
         appendWord(label.visitedWords, c.id);
-        extendLabel(label, c, pi, fleetDual, model, input.lowerSpeedArcs, graph, farkas, capacity);
+        extendLabel(label, c, pi, fleetDual, model, input.lowerSpeedArcs, graph, farkas, capacity,
+                    arcDuals);
         if (label.path.empty())
             continue;
         buildCostCurve(label, model, farkas);
@@ -462,7 +464,7 @@ bool generateRoutes(const SearchInput& input, const std::vector<double>& pi, dou
             resetChild(child, id, u, parent);
             appendWord(child.visitedWords, u);
             if (!extendLabel(child, next, pi, fleetDual, model, input.lowerSpeedArcs, graph, farkas,
-                             capacity)) {
+                             capacity, arcDuals)) {
                 continue;
             }
             buildCostCurve(child, model, farkas);

@@ -8,6 +8,7 @@
 #include "labelling/Clock.h"
 #include "labelling/SearchInput.h"
 #include "master/ArcMatrices.h"
+#include "master/CapacityCutSeparator.h"
 #include "master/MasterProblem.h"
 #include "master/RestrictedMaster.h"
 #include "pricing/Pricer.h"
@@ -60,9 +61,10 @@ SCIP_RETCODE setUpPlugins(SCIP* scip, const InstanceData& data, const MasterSett
                           const std::vector<SCIP_CONS*>& customerConstraints,
                           SCIP_CONS* fleetConstraint, PluginData& plugins) {
     plugins.records = makeBranchingRecords(data.customers.size());
-    // The pricer knows the duals of the master rows and of the arc constraints
-    // only. Cutting planes have duals of their own, so it would keep offering
-    // columns that the LP already holds and the root would never close.
+    // The pricer knows the duals of the master rows, of the arc constraints
+    // and of its own capacity cuts only. SCIP's cutting planes have duals of
+    // their own, so it would keep offering columns that the LP already holds
+    // and the root would never close.
     SCIP_CALL(SCIPsetSeparating(scip, SCIP_PARAMSETTING_OFF, TRUE));
 
     plugins.startClock = clockMilliseconds();
@@ -84,6 +86,10 @@ SCIP_RETCODE setUpPlugins(SCIP* scip, const InstanceData& data, const MasterSett
     // Activation without a pricer would fail inside SCIP; report it the same way.
     SCIP_CALL(registered == nullptr ? SCIP_PLUGINNOTFOUND : SCIP_OKAY);
     SCIP_CALL(SCIPactivatePricer(scip, registered));
+
+    if (settings.capacityCuts) {
+        SCIP_CALL(SCIPincludeObjSepa(scip, new CapacityCutSeparator(scip, *plugins.pricer), TRUE));
+    }
 
     auto heuristic =
         std::make_unique<RestrictedMasterHeuristic>(scip, *plugins.pricer, settings.v, deadline);

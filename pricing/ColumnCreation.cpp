@@ -5,6 +5,7 @@
 #include <scip/cons_linear.h>
 #include <scip/cons_setppc.h>
 
+#include "pricing/CapacityCuts.h"
 #include "pricing/Pricer.h"
 
 namespace fleet {
@@ -105,6 +106,11 @@ SCIP_RETCODE addRouteColumn(SCIP* scip, PricerState& state, const Route& route) 
             if (written != SCIP_OKAY)
                 SCIPerrorMessage("Error <%d> in function call\n", written);
         }
+    }
+    for (const CutRow& cut : state.cuts) {
+        const int32_t entries = entriesInto(cut.members, ids);
+        if (entries > 0)
+            SCIP_CALL(SCIPaddVarToRow(scip, cut.row, var, static_cast<double>(entries)));
     }
     state.columns.push_back({var, std::move(ids)});
     SCIP_CALL(SCIPaddCoefLinear(scip, state.fleetConstraint, var, 1.0));

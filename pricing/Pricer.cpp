@@ -14,6 +14,7 @@
 #include <scip/cons_setppc.h>
 
 #include "labelling/Search.h"
+#include "pricing/CapacityCuts.h"
 
 namespace fleet {
 
@@ -137,6 +138,16 @@ SCIP_RETCODE Pricer::priceRoutes(SCIP* scip, bool farkas, bool& exactSearchCut) 
     }
     std::vector<double> pi;
     collectCustomerDuals(scip, *this, *record, farkas, pi);
+    ArcDuals arcDuals;
+    arcDuals.n = search.numCustomers;
+    for (const CutRow& cut : cuts) {
+        const double dual = farkas ? SCIProwGetDualfarkas(cut.row) : SCIProwGetDualsol(cut.row);
+        if (dual != 0.0)
+            addCutDuals(arcDuals, cut.members, dual);
+    }
+    // The arc reductions drop a customer whose pi cannot pay for its visit;
+    // the cuts' duals on the arcs in and out of it may, so they count too.
+    const std::vector<double> closing = closingDuals(pi, arcDuals);
     const bool isRoot = nodeNumber == 1;
     const ArcDecisions decisions = arcDecisionsOf(*record);
     const int n = search.numCustomers;
@@ -146,7 +157,7 @@ SCIP_RETCODE Pricer::priceRoutes(SCIP* scip, bool farkas, bool& exactSearchCut) 
     PricingTrace trace;
     trace.start(nodeNumber, farkas);
     // The exact graph holds the heuristic one: its completion bounds serve both.
-    BitMatrix exactGraph = buildPricingGraph(search.feasibleArcs, pi, fleetDual, n, decisions,
+    BitMatrix exactGraph = buildPricingGraph(search.feasibleArcs, closing, fleetDual, n, decisions,
                                              epsilon, search.model.fleet);
     const bool bounded = search.method == SearchMethod::Bounded;
     if (bounded) {
@@ -158,7 +169,7 @@ SCIP_RETCODE Pricer::priceRoutes(SCIP* scip, bool farkas, bool& exactSearchCut) 
                                    : std::clamp(200.0 * last, 5e5, CompletionBounds::kDefaultWork);
         const int32_t after = 2000;
         bounds.prepare(search.model, search.customers, exactGraph, pi, search.vehicleCapacity,
-                       farkas, work, after);
+                       farkas, work, after, &arcDuals);
     }
     int64_t searchLabels = 0;
     CompletionBounds* given = bounded ? &bounds : nullptr;
@@ -176,12 +187,12 @@ SCIP_RETCODE Pricer::priceRoutes(SCIP* scip, bool farkas, bool& exactSearchCut) 
                           (lastExactLabels > 0 && 4 * roundLabels > lastExactLabels))) {
             break;
         }
-        BitMatrix graph = buildHeuristicPricingGraph(search.feasibleArcs, pi, fleetDual, n,
+        BitMatrix graph = buildHeuristicPricingGraph(search.feasibleArcs, closing, fleetDual, n,
                                                      decisions, epsilon, share, search.customers);
         LabelPools labelsAtCustomer(n);
         SearchStatistics statistics;
         generateRoutes(search, pi, fleetDual, labelsAtCustomer, graph, decisions, farkas, routeList,
-                       isRoot, true, &statistics, given);
+                       isRoot, true, &statistics, given, &arcDuals);
         trace.phase(round == 0 ? "heuristic" : "wider", statistics, routeList);
         roundLabels = statistics.labelsCreated;
         searchLabels = std::max(searchLabels, statistics.labelsCreated);
@@ -200,7 +211,7 @@ SCIP_RETCODE Pricer::priceRoutes(SCIP* scip, bool farkas, bool& exactSearchCut) 
         const bool stopWhenFull = bounded;
         exactSearchCut =
             !generateRoutes(search, pi, fleetDual, labelsAtCustomer, exactGraph, decisions, farkas,
-                            routeList, isRoot, stopWhenFull, &statistics, given);
+                            routeList, isRoot, stopWhenFull, &statistics, given, &arcDuals);
         trace.phase(statistics.stoppedWithFullList ? "exact (full list)" : "exact", statistics,
                     routeList);
         searchLabels = std::max(searchLabels, statistics.labelsCreated);

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include <scip/type_cons.h>
+#include <scip/type_lp.h>
 #include <scip/type_var.h>
 
 #include "labelling/SearchInput.h"
@@ -13,6 +15,12 @@ namespace fleet {
 struct PricedColumn {
     SCIP_VAR* variable = nullptr;
     std::vector<int> customerIds;  // visiting order, depot excluded
+};
+
+// A capacity cut of the master: its row and its set.
+struct CutRow {
+    SCIP_ROW* row = nullptr;
+    std::vector<uint8_t> members;  // by customer id
 };
 
 // What pricing and branching share for a whole solve: the search's input, the
@@ -32,6 +40,7 @@ struct PricerState {
     std::vector<SCIP_CONS*> customerConstraints;  // the row of customer j at index j
     SCIP_CONS* fleetConstraint;
     std::vector<PricedColumn> columns;  // every column so far, in creation order
+    std::vector<CutRow> cuts;           // every cut row so far; the separator owns the rows
     NodeRecords& nodeRecords;
     ArcConstraintMatrix& upperArcBranchingConstraints;
     ArcConstraintMatrix& lowerArcBranchingConstarints;

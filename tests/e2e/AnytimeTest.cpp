@@ -34,12 +34,18 @@ struct Program {
 const Program kRoad{FLEET_ROADFLEET, "Branch-and-Price-PRP-results-date-", true};
 const Program kSea{FLEET_SEAFLEET, "Branch-and-Price-Maritime-Transportation-results-date-", false};
 
-// A generated instance of 40 customers, written for the program, and the
-// smallest fleet its capacity allows.
+// Customers of the instances below: enough that a run takes far longer than
+// the limits and signals of these tests (the capacity cuts settle 40 ports
+// within two seconds).
+const char* customersOf(const Program& program) { return program.road ? "40" : "80"; }
+
+// A generated instance, written for the program, and the smallest fleet its
+// capacity allows.
 int writeInstance(const Program& program, const TempDir& dir, uint32_t seed) {
-    GeneratorOptions options = program.road ? GeneratorOptions{} : maritimeOptions(seed, 40);
+    const int customers = std::stoi(customersOf(program));
+    GeneratorOptions options = program.road ? GeneratorOptions{} : maritimeOptions(seed, customers);
     options.seed = seed;
-    options.customers = 40;
+    options.customers = customers;
     const GeneratedInstance g = generateInstance(options);
     dir.write("instance.txt", program.road ? roadFormat(g) : maritimeFormat(g));
     int demand = 0;
@@ -80,8 +86,9 @@ TEST_P(ShortLimit, TimeOutLineCarriesASolution) {
     const Program& program = GetParam();
     TempDir dir;
     const int vehicles = writeInstance(program, dir, 21);
-    const ProgramRun run =
-        runProgram(program.path, {"instance.txt", "40", std::to_string(vehicles), "2"}, dir.path());
+    const ProgramRun run = runProgram(
+        program.path, {"instance.txt", customersOf(program), std::to_string(vehicles), "2"},
+        dir.path());
     ASSERT_EQ(run.exitStatus, 0) << run.out << run.err;
     const auto fields = resultsLine(program, dir);
     expectFiniteObjective(fields, run.out);
@@ -140,7 +147,8 @@ TEST_P(Terminate, SigtermWritesTheBestSolutionAndInterrupted) {
     const Program& program = GetParam();
     TempDir dir;
     const int vehicles = writeInstance(program, dir, 23);
-    const pid_t pid = start(program, dir, {"instance.txt", "40", std::to_string(vehicles), "600"});
+    const pid_t pid = start(
+        program, dir, {"instance.txt", customersOf(program), std::to_string(vehicles), "600"});
     ASSERT_GT(pid, 0);
     ASSERT_TRUE(waitForSolve(dir, std::chrono::milliseconds(1500)));
     const auto signalled = std::chrono::steady_clock::now();

@@ -31,7 +31,7 @@ struct ExactnessCase {
     int minWidth;  // 0: the generator's default windows
     int maxWidth;
     Outcome outcome;
-    bool branches;  // the root LP is fractional
+    bool branches;  // the root LP is fractional without cuts
 };
 
 // Wide and narrow windows, roomy and tight capacities, both programs; the
@@ -88,14 +88,21 @@ TEST_P(Exactness, ProgramOptimumEqualsTheEnumeratedSetPartitioning) {
     const std::optional<double> check = setPartitioningOptimum(routes, c.customers, c.vehicles);
     ASSERT_EQ(check.has_value(), c.outcome == Outcome::Optimum) << "the table is out of date";
 
-    // Both searches, each in a folder of its own for its results file.
-    for (const char* method : {"bounded", "basic"}) {
-        SCOPED_TRACE(method);
+    // Both searches, with the master's cuts and without, each run in a folder
+    // of its own for its results file.
+    struct Setting {
+        const char* method;
+        const char* cuts;
+    };
+    for (const Setting setting : {Setting{"bounded", "capacity"}, Setting{"bounded", "none"},
+                                  Setting{"basic", "capacity"}, Setting{"basic", "none"}}) {
+        SCOPED_TRACE(std::string(setting.method) + " search, cuts " + setting.cuts);
         TempDir runDir;
         runDir.write("instance.txt", testing::readFile(dir.file("instance.txt")));
         const ReportedRun run =
             runSolver(road ? FLEET_ROADFLEET : FLEET_SEAFLEET, variant.resultsFilePrefix,
-                      "instance.txt", c.customers, c.vehicles, 120, runDir, {"--search", method});
+                      "instance.txt", c.customers, c.vehicles, 120, runDir,
+                      {"--search", setting.method, "--cuts", setting.cuts});
         ASSERT_EQ(run.exitStatus, 0) << run.out;
         ASSERT_EQ(run.fields.size(), 7u) << run.out;
         const std::string& objective = run.fields[4];
@@ -110,7 +117,7 @@ TEST_P(Exactness, ProgramOptimumEqualsTheEnumeratedSetPartitioning) {
         EXPECT_EQ(gap, road ? "0.0" : "0");
         EXPECT_NEAR(std::stod(objective), *check, 5e-6 * *check);
         EXPECT_NEAR(run.primalBound, *check, 1e-9 * *check) << run.out;
-        if (c.branches) {
+        if (c.branches && std::string(setting.cuts) == "none") {
             EXPECT_GT(run.nodes, 1) << "the root LP was integral";
         }
     }

@@ -20,6 +20,7 @@
 #include "labelling/Extension.h"
 #include "labelling/LabellingFixtures.h"
 #include "labelling/SearchFixtures.h"
+#include "pricing/CapacityCuts.h"
 
 namespace fleet {
 namespace {
@@ -37,6 +38,7 @@ struct Priced {
 
 struct Call {
     std::vector<double> pi;
+    ArcDuals arcDuals;  // cut duals on the arcs into a few sets; empty in most tables
     double fleetDual = 0.0;
     bool farkas = false;
     bool isRoot = true;
@@ -69,7 +71,7 @@ class Pricing {
         child.anchorIndex = parent.anchorIndex;
         if (!extendLabel(child, p_.customers[u], call_.pi, call_.fleetDual, model_,
                          p_.lowerSpeedArcs, graph_, call_.farkas,
-                         static_cast<double>(p_.vehicleCapacity))) {
+                         static_cast<double>(p_.vehicleCapacity), &call_.arcDuals)) {
             return false;
         }
         buildCostCurve(child, model_, call_.farkas);
@@ -163,7 +165,8 @@ SearchResult search(const SearchInput& p, const Call& call, BitMatrix graph, boo
     LabelPools pools(p.numCustomers);
     SearchResult r;
     EXPECT_TRUE(generateRoutes(p, call.pi, call.fleetDual, pools, graph, call.constraints,
-                               call.farkas, r.routes, isRoot, heuristic));
+                               call.farkas, r.routes, isRoot, heuristic, nullptr, nullptr,
+                               &call.arcDuals));
     r.graph = std::move(graph);
     return r;
 }
@@ -267,11 +270,12 @@ struct Tally {
 
 void compare(const SearchInput& p, const Call& call, Tally& tally, const std::string& where) {
     const int n = p.numCustomers;
+    const std::vector<double> closing = closingDuals(call.pi, call.arcDuals);
     BitMatrix graph = call.heuristic
-                          ? buildHeuristicPricingGraph(p.feasibleArcs, call.pi, call.fleetDual, n,
+                          ? buildHeuristicPricingGraph(p.feasibleArcs, closing, call.fleetDual, n,
                                                        call.constraints, p.model.epsilon,
                                                        p.reductionShare, p.customers)
-                          : buildPricingGraph(p.feasibleArcs, call.pi, call.fleetDual, n,
+                          : buildPricingGraph(p.feasibleArcs, closing, call.fleetDual, n,
                                               call.constraints, p.model.epsilon, p.model.fleet);
     if (call.keepShare < 1.0) {
         // A sparse graph: customers that a label can reach only over others.
@@ -290,7 +294,17 @@ void compare(const SearchInput& p, const Call& call, Tally& tally, const std::st
         if (con.forced)
             forcedStart[con.start] = true;
     }
-    const Pricing pricing(p, call, result.graph);
+    // With cut duals the enumeration runs on every arc the node's decisions
+    // allow: the arc reductions must not drop a customer that the credits pay
+    // for.
+    BitMatrix reference = result.graph;
+    if (!call.arcDuals.empty() && !call.heuristic && call.keepShare >= 1.0) {
+        reference = buildPricingGraph(p.feasibleArcs, std::vector<double>(n, -1e9), call.fleetDual,
+                                      n, call.constraints, p.model.epsilon, p.model.fleet);
+        for (int i = 0; i < n; ++i)
+            reference[i][i] = reference[i][i] && result.graph[i][i];
+    }
+    const Pricing pricing(p, call, reference);
     std::set<Ids> returned;
     for (const Label& r : result.routes)
         returned.insert(pathIds(r));
@@ -352,6 +366,7 @@ struct Table {
     int maxCustomers = 8;
     double keepShare = 1.0;    // of each call's graph
     bool countMisses = false;  // misses are counted instead of failing the test
+    bool cutDuals = false;     // each call also prices the entries of a few customer sets
 };
 
 GeneratorOptions smallInstance(std::mt19937& rng, const Table& t, int customers, uint32_t seed) {
@@ -382,12 +397,30 @@ TableCase drawCase(std::mt19937& rng, const Table& t, int k) {
     return {seed, customers, readGenerated(generateInstance(o), t.fleet)};
 }
 
-Call randomCall(std::mt19937& rng, const SearchInput& p, double dualScale) {
+Call randomCall(std::mt19937& rng, const SearchInput& p, double dualScale, bool cutDuals) {
     Call call;
     const int n = p.numCustomers;
     call.pi.resize(n);
     for (double& d : call.pi)
         d = uniform(rng) < 0.15 ? 0.0 : -dualScale * uniform(rng);
+    // Up to three sets, each of about half the customers, with the duals of
+    // capacity cuts: a credit on every arc that enters the set. Then the
+    // customers' pi is raised so that the credits, not the pi, pay for the
+    // visits, and the arc reductions must count them to keep a best route.
+    if (cutDuals) {
+        call.arcDuals.n = n;
+        const int sets = 1 + static_cast<int>(uniform(rng) * 3);
+        for (int k = 0; k < sets; ++k) {
+            std::vector<uint8_t> members(n);
+            for (uint8_t& m : members)
+                m = uniform(rng) < 0.5;
+            addCutDuals(call.arcDuals, members, 0.5 * dualScale * uniform(rng));
+        }
+        for (int j = 0; j < n; ++j) {
+            if (uniform(rng) < 0.3)
+                call.pi[j] = std::max(call.pi[j], 0.0) + 0.1 * dualScale * uniform(rng);
+        }
+    }
     call.fleetDual = dualScale * (uniform(rng) - 0.6);
     call.farkas = uniform(rng) < 0.2;
     call.isRoot = uniform(rng) < 0.6;
@@ -421,7 +454,7 @@ Tally runTable(const Table& t) {
         // Duals from a third of a route's cost to three times it.
         const double scale = t.dualScale * (k % 3 == 0 ? 1.0 / 3.0 : (k % 3 == 1 ? 1.0 : 3.0));
         for (int c = 0; c < 3; ++c) {
-            Call call = randomCall(rng, input, scale);
+            Call call = randomCall(rng, input, scale, t.cutDuals);
             call.keepShare = t.keepShare;
             call.thinningSeed = seed * 7 + static_cast<uint32_t>(c);
             std::ostringstream where;
@@ -457,6 +490,27 @@ TEST(SearchExactness, BasicMissesRoutesOverCustomersNotLedToDirectly) {
     const Tally t =
         runTable({Fleet::Road, SearchMethod::Basic, 120.0, 400, 11000, 4, 9, 0.4, true});
     EXPECT_GT(t.sparseMisses, 0);
+}
+
+// With cut duals on the arcs: the arc reductions, the completion bounds and
+// the prices of both searches take them.
+TEST(SearchExactness, BestRouteMatchesEnumerationWithCutDuals) {
+    for (Fleet fleet : {Fleet::Road, Fleet::Sea}) {
+        const double scale = fleet == Fleet::Road ? 120.0 : 600.0;
+        const uint32_t seed = fleet == Fleet::Road ? 30000 : 31000;
+        Table bounded{fleet, SearchMethod::Bounded, scale, 300, seed};
+        bounded.cutDuals = true;
+        const Tally b = runTable(bounded);
+        EXPECT_GT(b.improving, b.calls / 2);
+        EXPECT_EQ(b.loadReversals, 0);
+        // The basic search keeps its documented road misses.
+        Table basic = bounded;
+        basic.method = SearchMethod::Basic;
+        const Tally c = runTable(basic);
+        EXPECT_GT(c.improving, c.calls / 2);
+        if (fleet == Fleet::Sea)
+            EXPECT_EQ(c.loadReversals, 0);
+    }
 }
 
 // The search as first built may miss the best road route where the load
@@ -573,7 +627,7 @@ void compareMethods(const Table& t, Differences& d) {
         SearchInput bounded = basic;
         bounded.method = SearchMethod::Bounded;
         const double scale = t.dualScale * (k % 2 == 0 ? 1.0 : 3.0);
-        Call call = randomCall(rng, basic, scale);
+        Call call = randomCall(rng, basic, scale, false);
         call.heuristic = false;
         const int n = basic.numCustomers;
         const BitMatrix graph =

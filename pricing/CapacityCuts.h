@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "labelling/ArcDuals.h"
+
+namespace fleet {
+
+// A rounded capacity cut: every solution enters the customer set `members`
+// at least `vehicles` = ceil(demand of the set / capacity) times, since each
+// route that serves part of it enters it once per stretch it spends inside.
+struct CapacitySet {
+    std::vector<uint8_t> members;  // by customer id
+    int32_t vehicles = 0;
+    double violation = 0.0;  // by the flows it was found on
+};
+
+// Arc flows of a master LP solution: (n + 1) x (n + 1), row = tail, index n
+// the depot.
+struct ArcFlows {
+    int n = 0;
+    std::vector<double> values;
+    double& at(int from, int to) { return values[index(from, to)]; }
+    double at(int from, int to) const { return values[index(from, to)]; }
+    std::size_t index(int from, int to) const {
+        return static_cast<std::size_t>(from < 0 ? n : from) * (n + 1) + (to < 0 ? n : to);
+    }
+};
+
+// Adds `value` of the route visiting `ids` (depot excluded) to the flows.
+void addRouteFlow(ArcFlows& flows, const std::vector<int>& ids, double value);
+
+// How often the route visiting `ids` enters the set: its coefficient in the cut.
+int32_t entriesInto(const std::vector<uint8_t>& members, const std::vector<int>& ids);
+
+// Sets whose capacity cut the flows violate by more than `minViolation`, most
+// violated first, at most `maxSets` and none twice. Each customer seeds a set
+// that grows by the customer most strongly tied to it; every prefix of the
+// growth is a candidate. A heuristic: a violated set may be missed, but every
+// set returned is violated.
+std::vector<CapacitySet> findCapacitySets(const ArcFlows& flows,
+                                          const std::vector<int32_t>& demands, int32_t capacity,
+                                          int maxSets, double minViolation);
+
+// The arc terms of the cuts' duals: an arc into a set from outside it (or
+// from the depot) is charged minus the set's dual, added over the sets.
+void addCutDuals(ArcDuals& arcDuals, const std::vector<uint8_t>& members, double dual);
+
+}  // namespace fleet

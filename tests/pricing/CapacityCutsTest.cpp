@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "pricing/CapacityCuts.h"
+
+namespace fleet {
+namespace {
+
+ArcFlows flowsOf(int n, const std::vector<std::pair<std::vector<int>, double>>& routes) {
+    ArcFlows flows;
+    flows.n = n;
+    flows.values.assign(static_cast<std::size_t>(n + 1) * (n + 1), 0.0);
+    for (const auto& [ids, value] : routes)
+        addRouteFlow(flows, ids, value);
+    return flows;
+}
+
+TEST(CapacityCuts, EntriesCountEveryStretchInsideTheSet) {
+    const std::vector<uint8_t> set = {1, 1, 0, 1, 0};
+    struct Case {
+        std::vector<int> route;
+        int entries;
+    };
+    for (const Case& c : {Case{{2, 4}, 0}, Case{{0, 1, 3}, 1}, Case{{2, 0, 1}, 1},
+                          Case{{0, 2, 3}, 2}, Case{{3, 4, 0, 2, 1}, 3}, Case{{}, 0}}) {
+        EXPECT_EQ(entriesInto(set, c.route), c.entries);
+    }
+}
+
+// Three customers of 5 in vehicles of 10, each pair on half a route: every
+// customer is served, every route fits, and the three together are entered
+// 1.5 times where two vehicles must enter them. The fourth, alone on its
+// route, is in no violated set; no pair is violated.
+TEST(CapacityCuts, FindsTheSetThatHalfRoutesServeWithTooFewVehicles) {
+    const ArcFlows flows = flowsOf(4, {{{0, 1}, 0.5}, {{1, 2}, 0.5}, {{2, 0}, 0.5}, {{3}, 1.0}});
+    EXPECT_DOUBLE_EQ(flows.at(-1, 0), 0.5);
+    EXPECT_DOUBLE_EQ(flows.at(1, 2), 0.5);
+    EXPECT_DOUBLE_EQ(flows.at(2, 1), 0.0);
+    EXPECT_DOUBLE_EQ(flows.at(3, -1), 1.0);
+    const std::vector<CapacitySet> sets = findCapacitySets(flows, {5, 5, 5, 5}, 10, 10, 0.05);
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(sets[0].members, (std::vector<uint8_t>{1, 1, 1, 0}));
+    EXPECT_EQ(sets[0].vehicles, 2);
+    EXPECT_NEAR(sets[0].violation, 0.5, 1e-12);
+
+    // An integral solution that respects capacity violates none.
+    EXPECT_TRUE(
+        findCapacitySets(flowsOf(4, {{{0, 1}, 1.0}, {{2, 3}, 1.0}}), {5, 5, 5, 5}, 10, 10, 0.05)
+            .empty());
+    // Below the violation asked for, none either; with no capacity, none.
+    EXPECT_TRUE(findCapacitySets(flows, {5, 5, 5, 5}, 10, 10, 0.6).empty());
+    EXPECT_TRUE(findCapacitySets(flows, {5, 5, 5, 5}, 0, 10, 0.05).empty());
+}
+
+TEST(CapacityCuts, DualsCreditEveryArcIntoTheSetAndNoOther) {
+    ArcDuals duals;
+    duals.n = 3;
+    addCutDuals(duals, {1, 0, 1}, 2.0);
+    addCutDuals(duals, {0, 1, 0}, 0.5);
+    // From the depot into the set, from outside into it; not within it.
+    EXPECT_DOUBLE_EQ(duals.at(-1, 0), -2.0);
+    EXPECT_DOUBLE_EQ(duals.at(-1, 1), -0.5);
+    EXPECT_DOUBLE_EQ(duals.at(1, 2), -2.0);
+    EXPECT_DOUBLE_EQ(duals.at(0, 2), 0.0);
+    EXPECT_DOUBLE_EQ(duals.at(0, 1), -0.5);
+    EXPECT_DOUBLE_EQ(duals.at(2, 1), -0.5);
+
+    // A customer stays open while the credits on its arcs can pay for it.
+    const std::vector<double> closing = closingDuals({1.0, 1.0, 1.0}, duals);
+    EXPECT_DOUBLE_EQ(closing[0], 1.0 - 2.0 - 0.5);
+    EXPECT_DOUBLE_EQ(closing[1], 1.0 - 0.5 - 2.0);
+    EXPECT_DOUBLE_EQ(closing[2], 1.0 - 2.0 - 0.5);
+    EXPECT_EQ(closingDuals({1.0, 2.0}, ArcDuals{}), (std::vector<double>{1.0, 2.0}));
+}
+
+}  // namespace
+}  // namespace fleet
