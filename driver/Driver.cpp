@@ -56,7 +56,7 @@ int runDriver(int argc, char** argv, const ProgramVariant& variant) {
         return 2;
     settings.progressSeconds = options.progressSeconds;
     settings.searchMethod = options.searchMethod;
-    settings.capacityCuts = options.capacityCuts;
+    settings.cuts = options.cuts;
 
     const std::string date = localTimeStamp("%Y-%m-%d");
     ResultsFile results(resultsFileName(variant, date), resultsLineRoom(instancePath));

@@ -76,11 +76,13 @@ RunOptions parseRunOptions(int argc, char** argv) {
         }
         if (named(arg, "--cuts")) {
             if (!optionValue(argc, argv, i, name, value) ||
-                (value != "capacity" && value != "none")) {
-                options.error = "--cuts needs \"capacity\" or \"none\"";
+                (value != "all" && value != "capacity" && value != "subset-rows" &&
+                 value != "none")) {
+                options.error = "--cuts needs \"all\", \"capacity\", \"subset-rows\" or \"none\"";
                 return options;
             }
-            options.capacityCuts = value == "capacity";
+            options.cuts.capacity = value == "all" || value == "capacity";
+            options.cuts.subsetRows = value == "all" || value == "subset-rows";
             continue;
         }
         if (named(arg, "--progress")) {
@@ -127,8 +129,9 @@ void printUsage(std::ostream& out, const char* program) {
         << "  --search METHOD     the labelling search: bounded (default: completion\n"
         << "                      bounds, least bound first) or basic (the search as\n"
         << "                      first built, which can miss a best route)\n"
-        << "  --cuts KIND         cuts in the master: capacity (default: rounded capacity\n"
-        << "                      cuts at the root) or none\n"
+        << "  --cuts KIND         cuts at the root: all (default: rounded capacity cuts\n"
+        << "                      and subset rows over three customers), capacity,\n"
+        << "                      subset-rows or none\n"
         << "  --progress SECONDS  a progress line on standard error this often\n"
         << "                      (default 5, 0 = none)\n"
         << "  --help              this text\n"

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "labelling/SearchInput.h"
+#include "pricing/RouteCuts.h"
 
 namespace fleet {
 
@@ -14,7 +15,7 @@ struct RunOptions {
     std::string timelineFile;  // --timeline: SVG
     double progressSeconds = 5.0;
     SearchMethod searchMethod = SearchMethod::Bounded;  // --search
-    bool capacityCuts = true;                           // --cuts
+    CutSettings cuts;                                   // --cuts
     bool help = false;
     bool version = false;
     int firstPositional = 1;  // index in argv of INSTANCE

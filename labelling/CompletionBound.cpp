@@ -64,14 +64,14 @@ void CompletionBounds::build(const CostModel& model, const std::vector<Customer>
 void CompletionBounds::prepare(const CostModel& model, const std::vector<Customer>& customers,
                                const BitMatrix& graph, const std::vector<double>& pi,
                                int32_t capacity, bool farkas, double work, int32_t buildAfter,
-                               const ArcDuals* arcDuals) {
+                               const CutDuals* cutDuals) {
     model_ = model;
     work_ = work;
     buildAfter_ = buildAfter;
     customers_ = &customers;
     graph_ = graph;
     pi_ = pi;
-    arcDuals_ = arcDuals != nullptr ? *arcDuals : ArcDuals{};
+    cutDuals_ = cutDuals != nullptr ? *cutDuals : CutDuals{};
     farkas_ = farkas;
     n_ = static_cast<int>(customers.size());
     capacity_ = std::max<int32_t>(capacity, 0);
@@ -185,7 +185,7 @@ void CompletionBounds::build() {
             const int bit = bitIn(i, j);
             arc.forbidden = bit < 0 ? 0 : 1 << bit;
             arc.units = std::max<int32_t>(customers[j].demand, 0) / scale_;
-            arc.fixed = pi[j] + arcDuals_.at(i, j);
+            arc.fixed = pi[j] + cutDuals_.at(i, j);
             arc.perUnit = 0.0;
             if (!farkas) {
                 if (road) {
@@ -315,7 +315,7 @@ void CompletionBounds::buildTimeTable(const std::vector<double>& home) {
             const double d = customers[i].distances[j];
             const double carried = road ? loadFuel(d, customers[j].demand) : 0.0;
             steps[i].push_back(
-                {j, carried + speedFuel * d + pi_[j] + arcDuals_.at(i, j), d / upper});
+                {j, carried + speedFuel * d + pi_[j] + cutDuals_.at(i, j), d / upper});
         }
     }
     // Latest slots first: a service starts no earlier than the one before it
@@ -373,7 +373,7 @@ double CompletionBounds::leastRouteBound(const BitMatrix& graph, double fleetDua
         start.prefixDistance = d;
         start.prefixLoadFuel = model_.fleet == Fleet::Road ? loadFuel(d, first.demand) : 0.0;
         start.earliestStart = std::max(first.readyTime, d / model_.upperSpeed);
-        start.dualCost = pi_[c] + arcDuals_.at(-1, c) - fleetDual;
+        start.dualCost = pi_[c] + cutDuals_.at(-1, c) - fleetDual;
         least = std::min(least, routeBound(start));
     }
     return least;

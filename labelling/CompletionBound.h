@@ -6,7 +6,7 @@
 
 #include "cost/CostModel.h"
 #include "instance/Customer.h"
-#include "labelling/ArcDuals.h"
+#include "labelling/CutDuals.h"
 #include "labelling/Label.h"
 
 namespace fleet {
@@ -55,7 +55,7 @@ class CompletionBounds {
     void prepare(const CostModel& model, const std::vector<Customer>& customers,
                  const BitMatrix& graph, const std::vector<double>& pi, int32_t capacity,
                  bool farkas, double work = kDefaultWork, int32_t buildAfter = 2000,
-                 const ArcDuals* arcDuals = nullptr);
+                 const CutDuals* cutDuals = nullptr);
     static constexpr double kDefaultWork = 1.2e7;
     int32_t buildAfter() const { return buildAfter_; }
     void build();
@@ -106,7 +106,7 @@ class CompletionBounds {
     const std::vector<Customer>* customers_ = nullptr;
     BitMatrix graph_;
     std::vector<double> pi_;
-    ArcDuals arcDuals_;  // added to every arc's cost; empty when none
+    CutDuals cutDuals_;  // added to every arc's cost; empty when none
     bool built_ = false;
     bool farkas_ = false;
     double work_ = kDefaultWork;

@@ -66,7 +66,7 @@ bool sweepDominates(const CostCurve& a, const CostCurve& b, const CostModel& mod
 bool costDominates(const Label& a, const CurveKey& ka, const Label& b, const CurveKey& kb,
                    const CostModel& model, bool farkas, double raiseA = 0.0) {
     if (farkas)
-        return ka.dualCost <= kb.dualCost && ka.lastTime <= kb.lastTime;
+        return ka.dualCost + raiseA <= kb.dualCost && ka.lastTime <= kb.lastTime;
     const double w = model.driverCostPerSecond;
     if (kb.size == 1) {
         // A arrives at its first breakpoint no later than B and waits.
@@ -105,6 +105,26 @@ double loadReversalMargin(const SearchState& state, double distanceA, double dis
         return 0.0;
     const double room = static_cast<double>(std::max<int32_t>(state.capacity - loadB, 0));
     return state.loadCostPerUnitDistance * room * (distanceA - distanceB);
+}
+
+// A route pays a subset row at its second customer of the row. A label with
+// one of them may pay later where the other label pays no more: the other has
+// none of them (and needs two more) or has paid. That row's charge is A's
+// margin. `onesA` and `onesB` are the labels' CutDuals::oneOfRows.
+double subsetRowMargin(const SearchState& state, uint64_t onesA, uint64_t onesB, const uint64_t* a,
+                       const uint64_t* b) {
+    const CutDuals* cuts = state.subsetRows;
+    if (cuts == nullptr)
+        return 0.0;
+    double margin = 0.0;
+    for (uint64_t m = onesA & ~onesB; m != 0; m &= m - 1)
+        margin += cuts->charges[static_cast<std::size_t>(__builtin_ctzll(m))];
+    // Rows past the masks' 64 bits, one by one.
+    for (std::size_t r = 64; r < cuts->subsetRows.size(); ++r) {
+        if (cuts->visitedOfRow(r, a) == 1 && cuts->visitedOfRow(r, b) != 1)
+            margin += cuts->charges[r];
+    }
+    return margin;
 }
 
 bool lighterOrEqual(int32_t a, int32_t b, double eps) {
@@ -177,6 +197,8 @@ bool checkDominance(const Label& label, std::vector<Label>& pool, SearchState& s
                          : nullptr;
     const std::size_t stride = static_cast<std::size_t>(state.wordsPerLabel);
     const CurveKey newKey = curveKeyOf(label);
+    const uint64_t newOnes =
+        state.subsetRows == nullptr ? 0 : state.subsetRows->oneOfRows(label.visitedWords.data());
     std::size_t m = 0;
     while (m < pool.size()) {
         const Label& pooled = pool[m];
@@ -195,16 +217,22 @@ bool checkDominance(const Label& label, std::vector<Label>& pool, SearchState& s
             continue;
         }
         const CurveKey pooledKey = keys ? keys->curves[m] : curveKeyOf(pooled);
+        const uint64_t pooledOnes = state.subsetRows == nullptr ? 0
+                                    : keys
+                                        ? keys->ones[m]
+                                        : state.subsetRows->oneOfRows(pooled.visitedWords.data());
         if (mayDominateNew &&
             costDominates(pooled, pooledKey, label, newKey, state.model, state.farkas,
                           loadReversalMargin(state, pooledKey.prefixDistance, newKey.prefixDistance,
-                                             label.load))) {
+                                             label.load) +
+                              subsetRowMargin(state, pooledOnes, newOnes, pooledWords, newWords))) {
             return true;
         }
         if (mayBeDominated &&
             costDominates(label, newKey, pooled, pooledKey, state.model, state.farkas,
                           loadReversalMargin(state, newKey.prefixDistance, pooledKey.prefixDistance,
-                                             pooledLoad))) {
+                                             pooledLoad) +
+                              subsetRowMargin(state, newOnes, pooledOnes, newWords, pooledWords))) {
             const int32_t id = pooled.labelId;
             if (id >= 0 && static_cast<std::size_t>(id) < state.aliveFlags.size()) {
                 state.aliveFlags[id] = 0;
@@ -220,6 +248,7 @@ bool checkDominance(const Label& label, std::vector<Label>& pool, SearchState& s
                 const auto first = keys->words.begin() + static_cast<std::ptrdiff_t>(m * stride);
                 keys->words.erase(first, first + static_cast<std::ptrdiff_t>(stride));
                 keys->curves.erase(keys->curves.begin() + static_cast<std::ptrdiff_t>(m));
+                keys->ones.erase(keys->ones.begin() + static_cast<std::ptrdiff_t>(m));
             }
             continue;
         }
@@ -235,6 +264,9 @@ void addToPool(const Label& label, std::vector<Label>& pool, SearchState& state)
         if (keys.loads.size() == pool.size()) {
             keys.loads.push_back(label.load);
             keys.curves.push_back(curveKeyOf(label));
+            keys.ones.push_back(state.subsetRows == nullptr
+                                    ? 0
+                                    : state.subsetRows->oneOfRows(label.visitedWords.data()));
             for (int w = 0; w < state.wordsPerLabel; ++w) {
                 keys.words.push_back(static_cast<std::size_t>(w) < label.visitedWords.size()
                                          ? label.visitedWords[w]

@@ -155,7 +155,7 @@ void enforceLowerSpeed(std::vector<Customer>& path, double lowerSpeed, double ep
 }
 
 double evaluatePathCost(Label& label, const std::vector<double>& pi, double fleetDual,
-                        const CostModel& model, bool farkas, const ArcDuals* arcDuals) {
+                        const CostModel& model, bool farkas, const CutDuals* cutDuals) {
     const std::vector<Customer>& path = label.path;
     const int size = static_cast<int>(path.size());
     double fuel = 0.0;
@@ -172,9 +172,11 @@ double evaluatePathCost(Label& label, const std::vector<double>& pi, double flee
             fuel += shipFuelCost(length, v);
         }
         duals = duals + pi[c.id];
-        if (arcDuals != nullptr && !arcDuals->empty())
-            duals += arcDuals->at(k == 0 ? -1 : path[k - 1].id, c.id);
+        if (cutDuals != nullptr && !cutDuals->values.empty())
+            duals += cutDuals->at(k == 0 ? -1 : path[k - 1].id, c.id);
     }
+    if (cutDuals != nullptr)
+        duals += cutDuals->subsetRowCharge(path);
     label.dualCost = duals - fleetDual;
     const int32_t home = size > 0 ? path[size - 1].distanceToDepot : 0;
     if (model.fleet == Fleet::Road) {
@@ -190,7 +192,7 @@ double evaluatePathCost(Label& label, const std::vector<double>& pi, double flee
 
 bool extendLabel(Label& label, Customer customer, const std::vector<double>& pi, double fleetDual,
                  const CostModel& model, const BitMatrix& lowerSpeedArcs, const BitMatrix& graph,
-                 bool farkas, double capacity, const ArcDuals* arcDuals) {
+                 bool farkas, double capacity, const CutDuals* cutDuals) {
     const double eps = model.epsilon;
     const double lower = model.lowerSpeed;
     const double upper = model.upperSpeed;
@@ -261,7 +263,7 @@ bool extendLabel(Label& label, Customer customer, const std::vector<double>& pi,
             }
         }
     }
-    evaluatePathCost(label, pi, fleetDual, model, farkas, arcDuals);
+    evaluatePathCost(label, pi, fleetDual, model, farkas, cutDuals);
     return true;
 }
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "cost/CostModel.h"
-#include "labelling/ArcDuals.h"
+#include "labelling/CutDuals.h"
 #include "labelling/Label.h"
 
 namespace fleet {
@@ -13,7 +13,7 @@ namespace fleet {
 // and prices the path. False when capacity, arc or time windows forbid it.
 bool extendLabel(Label& label, Customer customer, const std::vector<double>& pi, double fleetDual,
                  const CostModel& model, const BitMatrix& lowerSpeedArcs, const BitMatrix& graph,
-                 bool farkas, double capacity, const ArcDuals* arcDuals = nullptr);
+                 bool farkas, double capacity, const CutDuals* cutDuals = nullptr);
 
 bool retimeSegment(double startTime, double endTime, int fromIndex, int toIndex,
                    std::vector<Customer>& path, double lowerSpeed, double upperSpeed, Label& label,
@@ -23,9 +23,9 @@ void enforceLowerSpeed(std::vector<Customer>& path, double lowerSpeed, double ep
                        Label& label);
 
 // Sets dualCost and fuelReducedCost (at sea also routeCost and reducedCost);
-// returns fuelReducedCost. `arcDuals`, when given, adds the term of every arc
-// of the path, the one from the depot included.
+// returns fuelReducedCost. `cutDuals`, when given, adds the term of every arc
+// of the path, the one from the depot included, and the subset rows' charges.
 double evaluatePathCost(Label& label, const std::vector<double>& pi, double fleetDual,
-                        const CostModel& model, bool farkas, const ArcDuals* arcDuals = nullptr);
+                        const CostModel& model, bool farkas, const CutDuals* cutDuals = nullptr);
 
 }  // namespace fleet

@@ -287,7 +287,7 @@ bool generateRoutes(const SearchInput& input, const std::vector<double>& pi, dou
                     LabelPools& labelsAtCustomer, BitMatrix& graph,
                     const ArcDecisions& arcDecisions, bool farkas, RouteList& routeList,
                     bool isRoot, bool heuristic, SearchStatistics* statisticsOut,
-                    CompletionBounds* givenBounds, const ArcDuals* arcDuals) {
+                    CompletionBounds* givenBounds, const CutDuals* cutDuals) {
     SearchStatistics statistics;
     const int n = input.numCustomers;
     const int words = input.wordsPerRow;
@@ -359,13 +359,15 @@ bool generateRoutes(const SearchInput& input, const std::vector<double>& pi, dou
     CompletionBounds ownBounds;
     if (bounded && givenBounds == nullptr)
         ownBounds.prepare(model, input.customers, graph, pi, input.vehicleCapacity, farkas,
-                          CompletionBounds::kDefaultWork, 2000, arcDuals);
+                          CompletionBounds::kDefaultWork, 2000, cutDuals);
     CompletionBounds& bounds = givenBounds != nullptr ? *givenBounds : ownBounds;
     // Labels made before the table exists carry no bound and are never pruned.
     constexpr double kNoBound = -std::numeric_limits<double>::infinity();
     state.exactRoadLoad = bounded && model.fleet == Fleet::Road && !farkas;
     state.capacity = input.vehicleCapacity;
     state.loadCostPerUnitDistance = roadFuel::kFuelPrice * roadFuel::kLoad;
+    if (cutDuals != nullptr && !cutDuals->subsetRows.empty())
+        state.subsetRows = cutDuals;
     // A label whose every route costs at least this cannot enter the list.
     auto threshold = [&]() {
         const double eps = model.epsilon;
@@ -407,7 +409,7 @@ bool generateRoutes(const SearchInput& input, const std::vector<double>& pi, dou
         label.visitedWords.assign(words, 0);
         appendWord(label.visitedWords, c.id);
         extendLabel(label, c, pi, fleetDual, model, input.lowerSpeedArcs, graph, farkas, capacity,
-                    arcDuals);
+                    cutDuals);
         if (label.path.empty())
             continue;
         buildCostCurve(label, model, farkas);
@@ -464,7 +466,7 @@ bool generateRoutes(const SearchInput& input, const std::vector<double>& pi, dou
             resetChild(child, id, u, parent);
             appendWord(child.visitedWords, u);
             if (!extendLabel(child, next, pi, fleetDual, model, input.lowerSpeedArcs, graph, farkas,
-                             capacity, arcDuals)) {
+                             capacity, cutDuals)) {
                 continue;
             }
             buildCostCurve(child, model, farkas);

@@ -38,12 +38,12 @@ struct SearchStatistics {
 // to its end is exact on its graph. The bounded search takes `bounds` prepared (or built) for
 // these duals on this graph or one that holds it, and builds them once it has
 // made enough labels to pay for them; without them it prepares its own.
-// `arcDuals`, when given, prices the arcs as well as the customers (the given
+// `cutDuals`, when given, prices the arcs as well as the customers (the given
 // bounds must have been prepared with them).
 bool generateRoutes(const SearchInput& input, const std::vector<double>& pi, double fleetDual,
                     LabelPools& labelsAtCustomer, BitMatrix& graph,
                     const ArcDecisions& arcDecisions, bool farkas, RouteList& routeList,
                     bool isRoot, bool heuristic, SearchStatistics* statistics = nullptr,
-                    CompletionBounds* bounds = nullptr, const ArcDuals* arcDuals = nullptr);
+                    CompletionBounds* bounds = nullptr, const CutDuals* cutDuals = nullptr);
 
 }  // namespace fleet

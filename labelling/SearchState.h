@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cost/CostModel.h"
+#include "labelling/CutDuals.h"
 #include "labelling/Label.h"
 
 namespace fleet {
@@ -31,6 +32,7 @@ struct PoolKeys {
     std::vector<int32_t> loads;
     std::vector<uint64_t> words;  // wordsPerLabel words per label
     std::vector<CurveKey> curves;
+    std::vector<uint64_t> ones;  // with subset rows: CutDuals::oneOfRows of each label
 };
 
 // What the dominance step and the route list of one labelling search share.
@@ -59,6 +61,10 @@ struct SearchState {
     bool exactRoadLoad = false;
     int32_t capacity = 0;
     double loadCostPerUnitDistance = 0.0;  // fuel price x load coefficient
+    // The subset rows of the master's cuts, when it has any: a label that may
+    // still pay a row the other has paid or cannot pay dominates it only by
+    // that row's charge more.
+    const CutDuals* subsetRows = nullptr;
 };
 
 }  // namespace fleet

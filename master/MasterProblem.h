@@ -9,6 +9,7 @@
 #include "instance/InstanceData.h"
 #include "labelling/SearchInput.h"
 #include "master/RunResult.h"
+#include "pricing/RouteCuts.h"
 
 namespace fleet {
 
@@ -23,7 +24,7 @@ struct MasterSettings {
     double timeLimit = 0.0;        // seconds
     double progressSeconds = 0.0;  // a progress line this often on standard error; 0: none
     SearchMethod searchMethod = SearchMethod::Bounded;
-    bool capacityCuts = true;  // rounded capacity cuts at the root
+    CutSettings cuts;  // the cuts separated at the root
 };
 
 // Builds the set-partitioning master in SCIP, sets up the plug-ins, solves,

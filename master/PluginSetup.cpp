@@ -8,7 +8,7 @@
 #include "labelling/Clock.h"
 #include "labelling/SearchInput.h"
 #include "master/ArcMatrices.h"
-#include "master/CapacityCutSeparator.h"
+#include "master/CutSeparator.h"
 #include "master/MasterProblem.h"
 #include "master/RestrictedMaster.h"
 #include "pricing/Pricer.h"
@@ -62,7 +62,7 @@ SCIP_RETCODE setUpPlugins(SCIP* scip, const InstanceData& data, const MasterSett
                           SCIP_CONS* fleetConstraint, PluginData& plugins) {
     plugins.records = makeBranchingRecords(data.customers.size());
     // The pricer knows the duals of the master rows, of the arc constraints
-    // and of its own capacity cuts only. SCIP's cutting planes have duals of
+    // and of its own cuts only. SCIP's cutting planes have duals of
     // their own, so it would keep offering columns that the LP already holds
     // and the root would never close.
     SCIP_CALL(SCIPsetSeparating(scip, SCIP_PARAMSETTING_OFF, TRUE));
@@ -87,8 +87,9 @@ SCIP_RETCODE setUpPlugins(SCIP* scip, const InstanceData& data, const MasterSett
     SCIP_CALL(registered == nullptr ? SCIP_PLUGINNOTFOUND : SCIP_OKAY);
     SCIP_CALL(SCIPactivatePricer(scip, registered));
 
-    if (settings.capacityCuts) {
-        SCIP_CALL(SCIPincludeObjSepa(scip, new CapacityCutSeparator(scip, *plugins.pricer), TRUE));
+    if (settings.cuts.capacity || settings.cuts.subsetRows) {
+        SCIP_CALL(
+            SCIPincludeObjSepa(scip, new CutSeparator(scip, *plugins.pricer, settings.cuts), TRUE));
     }
 
     auto heuristic =

@@ -5,8 +5,8 @@
 #include <scip/cons_linear.h>
 #include <scip/cons_setppc.h>
 
-#include "pricing/CapacityCuts.h"
 #include "pricing/Pricer.h"
+#include "pricing/RouteCuts.h"
 
 namespace fleet {
 
@@ -108,9 +108,9 @@ SCIP_RETCODE addRouteColumn(SCIP* scip, PricerState& state, const Route& route) 
         }
     }
     for (const CutRow& cut : state.cuts) {
-        const int32_t entries = entriesInto(cut.members, ids);
-        if (entries > 0)
-            SCIP_CALL(SCIPaddVarToRow(scip, cut.row, var, static_cast<double>(entries)));
+        const int32_t coefficient = cutCoefficient(cut, ids);
+        if (coefficient > 0)
+            SCIP_CALL(SCIPaddVarToRow(scip, cut.row, var, static_cast<double>(coefficient)));
     }
     state.columns.push_back({var, std::move(ids)});
     SCIP_CALL(SCIPaddCoefLinear(scip, state.fleetConstraint, var, 1.0));

@@ -14,7 +14,7 @@
 #include <scip/cons_setppc.h>
 
 #include "labelling/Search.h"
-#include "pricing/CapacityCuts.h"
+#include "pricing/RouteCuts.h"
 
 namespace fleet {
 
@@ -138,16 +138,22 @@ SCIP_RETCODE Pricer::priceRoutes(SCIP* scip, bool farkas, bool& exactSearchCut) 
     }
     std::vector<double> pi;
     collectCustomerDuals(scip, *this, *record, farkas, pi);
-    ArcDuals arcDuals;
-    arcDuals.n = search.numCustomers;
+    CutDuals cutDuals;
+    cutDuals.n = search.numCustomers;
     for (const CutRow& cut : cuts) {
         const double dual = farkas ? SCIProwGetDualfarkas(cut.row) : SCIProwGetDualsol(cut.row);
-        if (dual != 0.0)
-            addCutDuals(arcDuals, cut.members, dual);
+        if (dual == 0.0)
+            continue;
+        // A subset row (at most 1) has a dual of at most 0: a charge on the
+        // routes through two of its customers.
+        if (cut.kind == CutKind::Capacity)
+            addCutDuals(cutDuals, cut.members, dual);
+        else
+            cutDuals.addSubsetRow(cut.triple, -dual);
     }
     // The arc reductions drop a customer whose pi cannot pay for its visit;
     // the cuts' duals on the arcs in and out of it may, so they count too.
-    const std::vector<double> closing = closingDuals(pi, arcDuals);
+    const std::vector<double> closing = closingDuals(pi, cutDuals);
     const bool isRoot = nodeNumber == 1;
     const ArcDecisions decisions = arcDecisionsOf(*record);
     const int n = search.numCustomers;
@@ -169,7 +175,7 @@ SCIP_RETCODE Pricer::priceRoutes(SCIP* scip, bool farkas, bool& exactSearchCut) 
                                    : std::clamp(200.0 * last, 5e5, CompletionBounds::kDefaultWork);
         const int32_t after = 2000;
         bounds.prepare(search.model, search.customers, exactGraph, pi, search.vehicleCapacity,
-                       farkas, work, after, &arcDuals);
+                       farkas, work, after, &cutDuals);
     }
     int64_t searchLabels = 0;
     CompletionBounds* given = bounded ? &bounds : nullptr;
@@ -192,7 +198,7 @@ SCIP_RETCODE Pricer::priceRoutes(SCIP* scip, bool farkas, bool& exactSearchCut) 
         LabelPools labelsAtCustomer(n);
         SearchStatistics statistics;
         generateRoutes(search, pi, fleetDual, labelsAtCustomer, graph, decisions, farkas, routeList,
-                       isRoot, true, &statistics, given, &arcDuals);
+                       isRoot, true, &statistics, given, &cutDuals);
         trace.phase(round == 0 ? "heuristic" : "wider", statistics, routeList);
         roundLabels = statistics.labelsCreated;
         searchLabels = std::max(searchLabels, statistics.labelsCreated);
@@ -211,7 +217,7 @@ SCIP_RETCODE Pricer::priceRoutes(SCIP* scip, bool farkas, bool& exactSearchCut) 
         const bool stopWhenFull = bounded;
         exactSearchCut =
             !generateRoutes(search, pi, fleetDual, labelsAtCustomer, exactGraph, decisions, farkas,
-                            routeList, isRoot, stopWhenFull, &statistics, given, &arcDuals);
+                            routeList, isRoot, stopWhenFull, &statistics, given, &cutDuals);
         trace.phase(statistics.stoppedWithFullList ? "exact (full list)" : "exact", statistics,
                     routeList);
         searchLabels = std::max(searchLabels, statistics.labelsCreated);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -17,10 +18,16 @@ struct PricedColumn {
     std::vector<int> customerIds;  // visiting order, depot excluded
 };
 
-// A capacity cut of the master: its row and its set.
+// A cut of the master: its row, and the set it is over. A capacity cut is
+// entered by the routes at least as often as its set needs vehicles; a
+// subset row holds at most one route that visits two of its three customers.
+enum class CutKind { Capacity, SubsetRow };
+
 struct CutRow {
     SCIP_ROW* row = nullptr;
-    std::vector<uint8_t> members;  // by customer id
+    CutKind kind = CutKind::Capacity;
+    std::vector<uint8_t> members;     // capacity: by customer id
+    std::array<int32_t, 3> triple{};  // subset row
 };
 
 // What pricing and branching share for a whole solve: the search's input, the

@@ -94,8 +94,8 @@ TEST_P(Exactness, ProgramOptimumEqualsTheEnumeratedSetPartitioning) {
         const char* method;
         const char* cuts;
     };
-    for (const Setting setting : {Setting{"bounded", "capacity"}, Setting{"bounded", "none"},
-                                  Setting{"basic", "capacity"}, Setting{"basic", "none"}}) {
+    for (const Setting setting : {Setting{"bounded", "all"}, Setting{"bounded", "none"},
+                                  Setting{"basic", "all"}, Setting{"basic", "none"}}) {
         SCOPED_TRACE(std::string(setting.method) + " search, cuts " + setting.cuts);
         TempDir runDir;
         runDir.write("instance.txt", testing::readFile(dir.file("instance.txt")));

@@ -236,6 +236,22 @@ TEST_F(Pool, OpenCustomersAreJudgedByTheSearchGraphInTheHeuristicSearch) {
     }
 }
 
+// A subset row over all three customers charges a route at its second of
+// them. The new label has one, the pooled label two and has paid: the new one
+// pays when it goes on to customer 2 and the pooled one does not, so it
+// dominates only when it is cheaper by the charge too.
+TEST_F(Pool, SubsetRowChargeStillToComeCountsAgainstTheDominator) {
+    for (const double charge : {60.0, 40.0}) {
+        CutDuals duals;
+        duals.n = kN;
+        duals.addSubsetRow({0, 1, 2}, charge);
+        state.subsetRows = &duals;
+        std::vector<Label> pool = {point(1, 200.0, 0.0, 10, {0, 1})};
+        EXPECT_FALSE(checkDominance(point(2, 100.0, -50.0, 10, {0}), pool, state));
+        EXPECT_EQ(pool.size(), charge > 50.0 ? 1u : 0u) << charge;
+    }
+}
+
 TEST_F(Pool, ForcedStartPoolIsNotTested) {
     state.hasForcedArcs = true;
     state.forcedStartFlags[0] = true;

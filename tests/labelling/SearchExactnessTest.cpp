@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -20,7 +21,7 @@
 #include "labelling/Extension.h"
 #include "labelling/LabellingFixtures.h"
 #include "labelling/SearchFixtures.h"
-#include "pricing/CapacityCuts.h"
+#include "pricing/RouteCuts.h"
 
 namespace fleet {
 namespace {
@@ -38,7 +39,7 @@ struct Priced {
 
 struct Call {
     std::vector<double> pi;
-    ArcDuals arcDuals;  // cut duals on the arcs into a few sets; empty in most tables
+    CutDuals cutDuals;  // cut duals on the arcs into a few sets; empty in most tables
     double fleetDual = 0.0;
     bool farkas = false;
     bool isRoot = true;
@@ -71,7 +72,7 @@ class Pricing {
         child.anchorIndex = parent.anchorIndex;
         if (!extendLabel(child, p_.customers[u], call_.pi, call_.fleetDual, model_,
                          p_.lowerSpeedArcs, graph_, call_.farkas,
-                         static_cast<double>(p_.vehicleCapacity), &call_.arcDuals)) {
+                         static_cast<double>(p_.vehicleCapacity), &call_.cutDuals)) {
             return false;
         }
         buildCostCurve(child, model_, call_.farkas);
@@ -166,7 +167,7 @@ SearchResult search(const SearchInput& p, const Call& call, BitMatrix graph, boo
     SearchResult r;
     EXPECT_TRUE(generateRoutes(p, call.pi, call.fleetDual, pools, graph, call.constraints,
                                call.farkas, r.routes, isRoot, heuristic, nullptr, nullptr,
-                               &call.arcDuals));
+                               &call.cutDuals));
     r.graph = std::move(graph);
     return r;
 }
@@ -270,7 +271,7 @@ struct Tally {
 
 void compare(const SearchInput& p, const Call& call, Tally& tally, const std::string& where) {
     const int n = p.numCustomers;
-    const std::vector<double> closing = closingDuals(call.pi, call.arcDuals);
+    const std::vector<double> closing = closingDuals(call.pi, call.cutDuals);
     BitMatrix graph = call.heuristic
                           ? buildHeuristicPricingGraph(p.feasibleArcs, closing, call.fleetDual, n,
                                                        call.constraints, p.model.epsilon,
@@ -298,7 +299,7 @@ void compare(const SearchInput& p, const Call& call, Tally& tally, const std::st
     // allow: the arc reductions must not drop a customer that the credits pay
     // for.
     BitMatrix reference = result.graph;
-    if (!call.arcDuals.empty() && !call.heuristic && call.keepShare >= 1.0) {
+    if (!call.cutDuals.empty() && !call.heuristic && call.keepShare >= 1.0) {
         reference = buildPricingGraph(p.feasibleArcs, std::vector<double>(n, -1e9), call.fleetDual,
                                       n, call.constraints, p.model.epsilon, p.model.fleet);
         for (int i = 0; i < n; ++i)
@@ -408,17 +409,28 @@ Call randomCall(std::mt19937& rng, const SearchInput& p, double dualScale, bool 
     // customers' pi is raised so that the credits, not the pi, pay for the
     // visits, and the arc reductions must count them to keep a best route.
     if (cutDuals) {
-        call.arcDuals.n = n;
+        call.cutDuals.n = n;
         const int sets = 1 + static_cast<int>(uniform(rng) * 3);
         for (int k = 0; k < sets; ++k) {
             std::vector<uint8_t> members(n);
             for (uint8_t& m : members)
                 m = uniform(rng) < 0.5;
-            addCutDuals(call.arcDuals, members, 0.5 * dualScale * uniform(rng));
+            addCutDuals(call.cutDuals, members, 0.5 * dualScale * uniform(rng));
         }
         for (int j = 0; j < n; ++j) {
             if (uniform(rng) < 0.3)
                 call.pi[j] = std::max(call.pi[j], 0.0) + 0.1 * dualScale * uniform(rng);
+        }
+        // And up to four subset rows, each charging the routes through two of
+        // its three customers: dominance must leave room for the charge.
+        const int rows = n >= 3 ? static_cast<int>(uniform(rng) * 12) : 0;
+        for (int k = 0; k < rows; ++k) {
+            std::array<int32_t, 3> triple{};
+            for (int32_t& c : triple)
+                c = static_cast<int32_t>(uniform(rng) * n);
+            if (triple[0] == triple[1] || triple[0] == triple[2] || triple[1] == triple[2])
+                continue;
+            call.cutDuals.addSubsetRow(triple, 1.5 * dualScale * uniform(rng));
         }
     }
     call.fleetDual = dualScale * (uniform(rng) - 0.6);
@@ -492,8 +504,8 @@ TEST(SearchExactness, BasicMissesRoutesOverCustomersNotLedToDirectly) {
     EXPECT_GT(t.sparseMisses, 0);
 }
 
-// With cut duals on the arcs: the arc reductions, the completion bounds and
-// the prices of both searches take them.
+// With cut duals on the arcs and subset rows: the arc reductions, the
+// completion bounds, dominance and the prices of both searches take them.
 TEST(SearchExactness, BestRouteMatchesEnumerationWithCutDuals) {
     for (Fleet fleet : {Fleet::Road, Fleet::Sea}) {
         const double scale = fleet == Fleet::Road ? 120.0 : 600.0;
@@ -503,6 +515,13 @@ TEST(SearchExactness, BestRouteMatchesEnumerationWithCutDuals) {
         const Tally b = runTable(bounded);
         EXPECT_GT(b.improving, b.calls / 2);
         EXPECT_EQ(b.loadReversals, 0);
+        // On sparse graphs a label often has customers of a row that the
+        // other can no longer reach.
+        Table sparse{fleet, SearchMethod::Bounded, scale, 300, seed + 500, 4, 9, 0.4};
+        sparse.cutDuals = true;
+        const Tally d = runTable(sparse);
+        EXPECT_GT(d.improving, d.calls / 3);
+        EXPECT_EQ(d.loadReversals, 0);
         // The basic search keeps its documented road misses.
         Table basic = bounded;
         basic.method = SearchMethod::Basic;

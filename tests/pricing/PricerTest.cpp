@@ -60,6 +60,8 @@ struct ProgramSetUp {
         settings.v = v;
         settings.maxRoutesPerCall = n / 2 > 0 ? n / 2 : 1;
         settings.timeLimit = 60;
+        // The instances below branch at a fractional root, which cuts would close.
+        settings.cuts = CutSettings{false, false};
         arcs = buildArcMatrices(data, settings);
         EXPECT_EQ(SCIPcreate(&scip), SCIP_OKAY);
         EXPECT_EQ(SCIPincludeDefaultPlugins(scip), SCIP_OKAY);

@@ -1,4 +1,6 @@
-#include "pricing/CapacityCuts.h"
+#include "pricing/RouteCuts.h"
+
+#include "pricing/PricerState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -76,14 +78,71 @@ std::vector<CapacitySet> findCapacitySets(const ArcFlows& flows,
     return found;
 }
 
-void addCutDuals(ArcDuals& arcDuals, const std::vector<uint8_t>& members, double dual) {
-    const int n = arcDuals.n;
-    if (arcDuals.values.empty())
-        arcDuals.values.assign(static_cast<std::size_t>(n + 1) * n, 0.0);
+int32_t subsetRowCoefficient(const std::array<int32_t, 3>& members, const std::vector<int>& ids) {
+    int visits = 0;
+    for (int id : ids)
+        visits += id == members[0] || id == members[1] || id == members[2];
+    return visits >= 2 ? 1 : 0;
+}
+
+std::vector<SubsetRow> findSubsetRows(int n, const std::vector<ValuedRoute>& routes, int maxRows,
+                                      double minViolation) {
+    std::vector<SubsetRow> found;
+    if (n < 3)
+        return found;
+    // What the routes through both of two customers take: the row of a
+    // triple takes at most the sum over its three pairs.
+    std::vector<double> pairs(static_cast<std::size_t>(n) * n, 0.0);
+    std::vector<std::vector<uint8_t>> on(routes.size(), std::vector<uint8_t>(n, 0));
+    for (std::size_t r = 0; r < routes.size(); ++r) {
+        const std::vector<int>& ids = *routes[r].ids;
+        for (int id : ids)
+            on[r][id] = 1;
+        for (std::size_t a = 0; a < ids.size(); ++a) {
+            for (std::size_t b = a + 1; b < ids.size(); ++b) {
+                pairs[static_cast<std::size_t>(ids[a]) * n + ids[b]] += routes[r].value;
+                pairs[static_cast<std::size_t>(ids[b]) * n + ids[a]] += routes[r].value;
+            }
+        }
+    }
+    auto pair = [&](int a, int b) { return pairs[static_cast<std::size_t>(a) * n + b]; };
+    for (int i = 0; i < n; ++i) {
+        for (int j = i + 1; j < n; ++j) {
+            const double ij = pair(i, j);
+            for (int k = j + 1; k < n; ++k) {
+                if (ij + pair(i, k) + pair(j, k) <= 1.0 + minViolation)
+                    continue;
+                double taken = 0.0;
+                for (std::size_t r = 0; r < routes.size(); ++r) {
+                    if (on[r][i] + on[r][j] + on[r][k] >= 2)
+                        taken += routes[r].value;
+                }
+                if (taken > 1.0 + minViolation)
+                    found.push_back({{i, j, k}, taken - 1.0});
+            }
+        }
+    }
+    std::stable_sort(found.begin(), found.end(), [](const SubsetRow& a, const SubsetRow& b) {
+        return a.violation > b.violation;
+    });
+    if (static_cast<int>(found.size()) > maxRows)
+        found.resize(std::max(maxRows, 0));
+    return found;
+}
+
+int32_t cutCoefficient(const CutRow& cut, const std::vector<int>& ids) {
+    return cut.kind == CutKind::Capacity ? entriesInto(cut.members, ids)
+                                         : subsetRowCoefficient(cut.triple, ids);
+}
+
+void addCutDuals(CutDuals& cutDuals, const std::vector<uint8_t>& members, double dual) {
+    const int n = cutDuals.n;
+    if (cutDuals.values.empty())
+        cutDuals.values.assign(static_cast<std::size_t>(n + 1) * n, 0.0);
     for (int from = 0; from <= n; ++from) {
         if (from < n && members[from])
             continue;
-        double* row = &arcDuals.values[static_cast<std::size_t>(from) * n];
+        double* row = &cutDuals.values[static_cast<std::size_t>(from) * n];
         for (int to = 0; to < n; ++to) {
             if (members[to])
                 row[to] -= dual;

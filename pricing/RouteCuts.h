@@ -1,11 +1,18 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
-#include "labelling/ArcDuals.h"
+#include "labelling/CutDuals.h"
 
 namespace fleet {
+
+// Which cuts the master separates at the root.
+struct CutSettings {
+    bool capacity = true;
+    bool subsetRows = true;
+};
 
 // A rounded capacity cut: every solution enters the customer set `members`
 // at least `vehicles` = ceil(demand of the set / capacity) times, since each
@@ -43,8 +50,32 @@ std::vector<CapacitySet> findCapacitySets(const ArcFlows& flows,
                                           const std::vector<int32_t>& demands, int32_t capacity,
                                           int maxSets, double minViolation);
 
+// A subset-row cut over three customers: no two routes that serve two of them
+// each fit in one solution, so those routes take at most 1 in all.
+struct SubsetRow {
+    std::array<int32_t, 3> members{};
+    double violation = 0.0;
+};
+
+// The coefficient of the route visiting `ids` in the subset row: 1 when it
+// visits two of the three or more, else 0.
+int32_t subsetRowCoefficient(const std::array<int32_t, 3>& members, const std::vector<int>& ids);
+
+// Triples whose subset row the routes with their LP values violate by more
+// than `minViolation`, most violated first, at most `maxRows`.
+struct ValuedRoute {
+    const std::vector<int>* ids;
+    double value;
+};
+std::vector<SubsetRow> findSubsetRows(int n, const std::vector<ValuedRoute>& routes, int maxRows,
+                                      double minViolation);
+
+// The coefficient of the route visiting `ids` in the cut's row.
+struct CutRow;
+int32_t cutCoefficient(const CutRow& cut, const std::vector<int>& ids);
+
 // The arc terms of the cuts' duals: an arc into a set from outside it (or
 // from the depot) is charged minus the set's dual, added over the sets.
-void addCutDuals(ArcDuals& arcDuals, const std::vector<uint8_t>& members, double dual);
+void addCutDuals(CutDuals& cutDuals, const std::vector<uint8_t>& members, double dual);
 
 }  // namespace fleet

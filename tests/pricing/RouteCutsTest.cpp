@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
-#include "pricing/CapacityCuts.h"
+#include "pricing/RouteCuts.h"
 
 namespace fleet {
 namespace {
@@ -53,8 +54,39 @@ TEST(CapacityCuts, FindsTheSetThatHalfRoutesServeWithTooFewVehicles) {
     EXPECT_TRUE(findCapacitySets(flows, {5, 5, 5, 5}, 0, 10, 0.05).empty());
 }
 
+TEST(SubsetRows, FoundWhereHalfRoutesServeTwoOfThreeTooOften) {
+    const std::vector<std::vector<int>> ids = {{0, 1}, {1, 2}, {2, 0}, {3}};
+    std::vector<ValuedRoute> routes;
+    for (std::size_t r = 0; r < ids.size(); ++r)
+        routes.push_back({&ids[r], r < 3 ? 0.5 : 1.0});
+    const std::vector<SubsetRow> rows = findSubsetRows(4, routes, 10, 0.05);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].members, (std::array<int32_t, 3>{0, 1, 2}));
+    EXPECT_NEAR(rows[0].violation, 0.5, 1e-12);
+    EXPECT_TRUE(findSubsetRows(4, routes, 10, 0.6).empty());
+
+    // A route pays a row once, from its second customer of the three on.
+    const std::array<int32_t, 3> triple = {0, 1, 2};
+    EXPECT_EQ(subsetRowCoefficient(triple, {3, 0}), 0);
+    EXPECT_EQ(subsetRowCoefficient(triple, {1, 3, 0}), 1);
+    EXPECT_EQ(subsetRowCoefficient(triple, {2, 1, 0}), 1);
+    CutDuals duals;
+    duals.n = 4;
+    duals.addSubsetRow(triple, 2.0);
+    duals.addSubsetRow({1, 2, 3}, 0.5);
+    duals.addSubsetRow({0, 2, 3}, -1.0);  // a dual of the wrong sign charges nothing
+    std::vector<Customer> path(3);
+    path[0].id = 2;
+    path[1].id = 3;
+    path[2].id = 0;
+    EXPECT_DOUBLE_EQ(duals.subsetRowCharge(path), 2.0 + 0.5);
+    const uint64_t visited = 0b1101;  // customers 0, 2 and 3
+    EXPECT_EQ(duals.visitedOfRow(0, &visited), 2);
+    EXPECT_EQ(duals.visitedOfRow(1, &visited), 2);
+}
+
 TEST(CapacityCuts, DualsCreditEveryArcIntoTheSetAndNoOther) {
-    ArcDuals duals;
+    CutDuals duals;
     duals.n = 3;
     addCutDuals(duals, {1, 0, 1}, 2.0);
     addCutDuals(duals, {0, 1, 0}, 0.5);
@@ -71,7 +103,7 @@ TEST(CapacityCuts, DualsCreditEveryArcIntoTheSetAndNoOther) {
     EXPECT_DOUBLE_EQ(closing[0], 1.0 - 2.0 - 0.5);
     EXPECT_DOUBLE_EQ(closing[1], 1.0 - 0.5 - 2.0);
     EXPECT_DOUBLE_EQ(closing[2], 1.0 - 2.0 - 0.5);
-    EXPECT_EQ(closingDuals({1.0, 2.0}, ArcDuals{}), (std::vector<double>{1.0, 2.0}));
+    EXPECT_EQ(closingDuals({1.0, 2.0}, CutDuals{}), (std::vector<double>{1.0, 2.0}));
 }
 
 }  // namespace

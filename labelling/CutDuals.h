@@ -1,0 +1,59 @@
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "instance/Customer.h"
+
+namespace fleet {
+
+// Reduced-cost terms of the master's cut rows.
+//
+// Capacity cuts belong to arcs: each charges (or credits) every arc that
+// enters its set. `values` holds n + 1 rows of n heads; tail n, reached with
+// from = -1, is the depot; empty when there are none.
+//
+// Subset-row cuts over three customers belong to the route: it pays the row's
+// `charges` entry (never negative) once it has visited two of the three.
+struct CutDuals {
+    int n = 0;
+    std::vector<double> values;
+    std::vector<std::array<int32_t, 3>> subsetRows;
+    std::vector<double> charges;               // by subset row
+    std::vector<std::vector<int32_t>> rowsOf;  // by customer: the subset rows it is in
+
+    bool empty() const { return values.empty() && subsetRows.empty(); }
+    double at(int from, int to) const {
+        return values.empty() ? 0.0
+                              : values[static_cast<std::size_t>(from < 0 ? n : from) * n + to];
+    }
+    // Adds a subset row; a negative charge counts as none.
+    void addSubsetRow(const std::array<int32_t, 3>& members, double charge);
+    // What the subset rows charge a route through these customers.
+    double subsetRowCharge(const std::vector<Customer>& path) const;
+    // Bit r (r < 64): the visited words hold exactly one of row r's customers.
+    uint64_t oneOfRows(const uint64_t* visitedWords) const {
+        uint64_t mask = 0;
+        const std::size_t rows = std::min<std::size_t>(subsetRows.size(), 64);
+        for (std::size_t r = 0; r < rows; ++r)
+            mask |= static_cast<uint64_t>(visitedOfRow(r, visitedWords) == 1) << r;
+        return mask;
+    }
+    // How many of row r's customers the visited words hold.
+    int visitedOfRow(std::size_t r, const uint64_t* visitedWords) const {
+        int count = 0;
+        for (int32_t c : subsetRows[r])
+            count += static_cast<int>(visitedWords[c / 64] >> (c % 64) & 1);
+        return count;
+    }
+};
+
+// pi with the least arc terms into and out of each customer added: what the
+// arc reductions may compare with their threshold to drop a customer (the
+// subset rows only ever charge a visit, so they need not count).
+std::vector<double> closingDuals(const std::vector<double>& pi, const CutDuals& cutDuals);
+
+}  // namespace fleet

@@ -1,0 +1,113 @@
+#include "master/CutSeparator.h"
+
+#include <algorithm>
+#include <string>
+
+#include "pricing/RouteCuts.h"
+
+namespace fleet {
+
+namespace {
+
+// A cut must be violated by this much to be worth a row and a pricing round.
+constexpr double kMinViolation = 0.05;
+
+}  // namespace
+
+CutSeparator::CutSeparator(SCIP* scip, PricerState& state, CutSettings settings)
+    : scip::ObjSepa(scip, kName, "capacity and subset-row cuts over the master's routes", 1000, 0,
+                    1.0, FALSE, FALSE),
+      state_(state),
+      settings_(settings) {}
+
+SCIP_RETCODE CutSeparator::addCut(SCIP* scip, SCIP_SEPA* sepa, CutRow cut, double lhs, double rhs) {
+    const std::string name = (cut.kind == CutKind::Capacity ? "capacity" : "subsetrow") +
+                             std::to_string(state_.cuts.size());
+    SCIP_CALL(
+        SCIPcreateEmptyRowSepa(scip, &cut.row, sepa, name.c_str(), lhs, rhs, FALSE, TRUE, FALSE));
+    // Kept before anything else can fail, so that exitsol releases it.
+    state_.cuts.push_back(cut);
+    SCIP_CALL(SCIPcacheRowExtensions(scip, cut.row));
+    for (const PricedColumn& column : state_.columns) {
+        const int32_t coefficient = cutCoefficient(cut, column.customerIds);
+        if (coefficient > 0)
+            SCIP_CALL(SCIPaddVarToRow(scip, cut.row, column.variable, coefficient));
+    }
+    SCIP_CALL(SCIPflushRowExtensions(scip, cut.row));
+    // A modifiable row proves nothing infeasible: later columns can enter it.
+    SCIP_Bool infeasible = FALSE;
+    SCIP_CALL(SCIPaddRow(scip, cut.row, TRUE, &infeasible));
+    return SCIP_OKAY;
+}
+
+SCIP_DECL_SEPAEXECLP(CutSeparator::scip_execlp) {
+    (void)allowlocal;
+    (void)depth;
+    *result = SCIP_DIDNOTRUN;
+    if (SCIPgetDepth(scip) > 0 || SCIPgetLPSolstat(scip) != SCIP_LPSOLSTAT_OPTIMAL ||
+        rounds_ >= kMaxRounds) {
+        return SCIP_OKAY;
+    }
+    ++rounds_;
+    *result = SCIP_DIDNOTFIND;
+    const int n = state_.search.numCustomers;
+    std::vector<ValuedRoute> routes;
+    for (const PricedColumn& column : state_.columns) {
+        const double value = SCIPgetSolVal(scip, nullptr, column.variable);
+        if (value > 1e-9)
+            routes.push_back({&column.customerIds, value});
+    }
+    if (settings_.capacity) {
+        ArcFlows flows;
+        flows.n = n;
+        flows.values.assign(static_cast<std::size_t>(n + 1) * (n + 1), 0.0);
+        for (const ValuedRoute& route : routes)
+            addRouteFlow(flows, *route.ids, route.value);
+        std::vector<int32_t> demands(n);
+        for (int i = 0; i < n; ++i)
+            demands[i] = state_.search.customers[i].demand;
+        for (const CapacitySet& set : findCapacitySets(
+                 flows, demands, state_.search.vehicleCapacity, kCutsPerRound, kMinViolation)) {
+            const bool known =
+                std::any_of(state_.cuts.begin(), state_.cuts.end(), [&](const CutRow& cut) {
+                    return cut.kind == CutKind::Capacity && cut.members == set.members;
+                });
+            if (known)
+                continue;
+            CutRow cut;
+            cut.members = set.members;
+            SCIP_CALL(addCut(scip, sepa, cut, set.vehicles, SCIPinfinity(scip)));
+            *result = SCIP_SEPARATED;
+        }
+    }
+    if (settings_.subsetRows && subsetRows_ < kMaxSubsetRows) {
+        const int room = std::min(kCutsPerRound, kMaxSubsetRows - subsetRows_);
+        for (const SubsetRow& row : findSubsetRows(n, routes, room, kMinViolation)) {
+            const bool known =
+                std::any_of(state_.cuts.begin(), state_.cuts.end(), [&](const CutRow& cut) {
+                    return cut.kind == CutKind::SubsetRow && cut.triple == row.members;
+                });
+            if (known)
+                continue;
+            CutRow cut;
+            cut.kind = CutKind::SubsetRow;
+            cut.triple = row.members;
+            SCIP_CALL(addCut(scip, sepa, cut, -SCIPinfinity(scip), 1.0));
+            ++subsetRows_;
+            *result = SCIP_SEPARATED;
+        }
+    }
+    return SCIP_OKAY;
+}
+
+SCIP_DECL_SEPAEXITSOL(CutSeparator::scip_exitsol) {
+    (void)sepa;
+    for (CutRow& cut : state_.cuts)
+        SCIP_CALL(SCIPreleaseRow(scip, &cut.row));
+    state_.cuts.clear();
+    rounds_ = 0;
+    subsetRows_ = 0;
+    return SCIP_OKAY;
+}
+
+}  // namespace fleet

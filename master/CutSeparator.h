@@ -1,0 +1,38 @@
+#pragma once
+
+#include <objscip/objsepa.h>
+
+#include "pricing/PricerState.h"
+#include "pricing/RouteCuts.h"
+
+namespace fleet {
+
+// Separates rounded capacity cuts and subset-row cuts over three customers at
+// the root node and adds them to the master as modifiable rows; the pricer
+// prices their duals (on the arcs that enter a capacity cut's set, on the
+// routes through two customers of a subset row) and gives every new column its
+// coefficients. The rows stay for the whole solve, so every node's LP holds
+// them.
+class CutSeparator : public scip::ObjSepa {
+  public:
+    static constexpr const char* kName = "routecuts";
+    static constexpr int kCutsPerRound = 20;  // of each kind
+    static constexpr int kMaxRounds = 50;
+    // Each subset row makes every label dearer to compare: no more than this.
+    static constexpr int kMaxSubsetRows = 64;
+
+    CutSeparator(SCIP* scip, PricerState& state, CutSettings settings);
+
+    SCIP_DECL_SEPAEXECLP(scip_execlp) override;
+    SCIP_DECL_SEPAEXITSOL(scip_exitsol) override;
+
+  private:
+    SCIP_RETCODE addCut(SCIP* scip, SCIP_SEPA* sepa, CutRow cut, double lhs, double rhs);
+
+    PricerState& state_;
+    CutSettings settings_;
+    int rounds_ = 0;
+    int subsetRows_ = 0;
+};
+
+}  // namespace fleet
