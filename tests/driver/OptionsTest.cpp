@@ -2,6 +2,7 @@
 
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "driver/Options.h"
@@ -28,6 +29,15 @@ TEST(RunOptions, OptionsComeBeforeTheFourArguments) {
               SearchMethod::Basic);
     EXPECT_EQ(parse({"--search=bounded", "i.txt", "1", "1", "1"}).searchMethod,
               SearchMethod::Bounded);
+    EXPECT_TRUE(plain.cuts.capacity && plain.cuts.subsetRows);
+    for (const auto& [value, capacity, subsetRows] :
+         {std::tuple{"all", true, true}, std::tuple{"capacity", true, false},
+          std::tuple{"subset-rows", false, true}, std::tuple{"none", false, false}}) {
+        const RunOptions cuts = parse({"--cuts", value, "i.txt", "1", "1", "1"});
+        EXPECT_EQ(cuts.error, "");
+        EXPECT_EQ(cuts.cuts.capacity, capacity) << value;
+        EXPECT_EQ(cuts.cuts.subsetRows, subsetRows) << value;
+    }
 
     const RunOptions all = parse({"--solution", "a.json", "--sol=a.sol", "--timeline", "a.svg",
                                   "--progress=0", "i.txt", "-3", "3", "60"});
@@ -63,6 +73,8 @@ TEST(RunOptions, WrongOptionsAreNamed) {
         {{"--progress", "-1", "i.txt", "1", "1", "1"},
          "--progress needs a number of seconds (0 = off), not \"-1\""},
         {{"--search", "fast", "i.txt", "1", "1", "1"}, "--search needs \"bounded\" or \"basic\""},
+        {{"--cuts=some", "i.txt", "1", "1", "1"},
+         "--cuts needs \"all\", \"capacity\", \"subset-rows\" or \"none\""},
         {{"i.txt", "1", "1", "1", "--solution", "a.json"},
          "options go before INSTANCE: --solution"},
     };
@@ -74,9 +86,9 @@ TEST(RunOptions, UsageNamesEveryArgumentAndOption) {
     std::ostringstream out;
     printUsage(out, "roadfleet");
     const std::string text = out.str();
-    for (const char* word :
-         {"INSTANCE CUSTOMERS VEHICLES TIME_LIMIT", "--solution FILE", "--sol FILE",
-          "--timeline FILE", "--search METHOD", "--progress SECONDS", "--help", "--version"}) {
+    for (const char* word : {"INSTANCE CUSTOMERS VEHICLES TIME_LIMIT", "--solution FILE",
+                             "--sol FILE", "--timeline FILE", "--search METHOD", "--cuts KIND",
+                             "--progress SECONDS", "--help", "--version"}) {
         EXPECT_NE(text.find(word), std::string::npos) << word;
     }
 }
