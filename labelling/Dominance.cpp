@@ -110,18 +110,34 @@ double loadReversalMargin(const SearchState& state, double distanceA, double dis
 // A route pays a subset row at its second customer of the row. A label with
 // one of them may pay later where the other label pays no more: the other has
 // none of them (and needs two more) or has paid. That row's charge is A's
-// margin. `onesA` and `onesB` are the labels' CutDuals::oneOfRows.
-double subsetRowMargin(const SearchState& state, uint64_t onesA, uint64_t onesB, const uint64_t* a,
-                       const uint64_t* b) {
+// margin, unless A can reach none of the row's other customers any more.
+// `onesA` and `onesB` are the labels' CutDuals::oneOfRows; `reach` the
+// customers reachable from where both labels stand, null when not known
+// transitively (then every customer counts as reachable).
+double subsetRowMargin(const SearchState& state, uint64_t onesA, uint64_t onesB,
+                       const uint64_t* reach, const uint64_t* a, const uint64_t* b) {
     const CutDuals* cuts = state.subsetRows;
     if (cuts == nullptr)
         return 0.0;
+    auto mayPay = [&](std::size_t r) {
+        if (reach == nullptr)
+            return true;
+        for (int32_t c : cuts->subsetRows[r]) {
+            const uint64_t bit = uint64_t{1} << (c % 64);
+            if ((reach[c / 64] & bit) != 0 && (a[c / 64] & bit) == 0)
+                return true;
+        }
+        return false;
+    };
     double margin = 0.0;
-    for (uint64_t m = onesA & ~onesB; m != 0; m &= m - 1)
-        margin += cuts->charges[static_cast<std::size_t>(__builtin_ctzll(m))];
+    for (uint64_t m = onesA & ~onesB; m != 0; m &= m - 1) {
+        const auto r = static_cast<std::size_t>(__builtin_ctzll(m));
+        if (mayPay(r))
+            margin += cuts->charges[r];
+    }
     // Rows past the masks' 64 bits, one by one.
     for (std::size_t r = 64; r < cuts->subsetRows.size(); ++r) {
-        if (cuts->visitedOfRow(r, a) == 1 && cuts->visitedOfRow(r, b) != 1)
+        if (cuts->visitedOfRow(r, a) == 1 && cuts->visitedOfRow(r, b) != 1 && mayPay(r))
             margin += cuts->charges[r];
     }
     return margin;
@@ -199,6 +215,7 @@ bool checkDominance(const Label& label, std::vector<Label>& pool, SearchState& s
     const CurveKey newKey = curveKeyOf(label);
     const uint64_t newOnes =
         state.subsetRows == nullptr ? 0 : state.subsetRows->oneOfRows(label.visitedWords.data());
+    const uint64_t* transitive = state.openRows != nullptr ? reach.data() : nullptr;
     std::size_t m = 0;
     while (m < pool.size()) {
         const Label& pooled = pool[m];
@@ -225,14 +242,16 @@ bool checkDominance(const Label& label, std::vector<Label>& pool, SearchState& s
             costDominates(pooled, pooledKey, label, newKey, state.model, state.farkas,
                           loadReversalMargin(state, pooledKey.prefixDistance, newKey.prefixDistance,
                                              label.load) +
-                              subsetRowMargin(state, pooledOnes, newOnes, pooledWords, newWords))) {
+                              subsetRowMargin(state, pooledOnes, newOnes, transitive, pooledWords,
+                                              newWords))) {
             return true;
         }
         if (mayBeDominated &&
             costDominates(label, newKey, pooled, pooledKey, state.model, state.farkas,
                           loadReversalMargin(state, newKey.prefixDistance, pooledKey.prefixDistance,
                                              pooledLoad) +
-                              subsetRowMargin(state, newOnes, pooledOnes, newWords, pooledWords))) {
+                              subsetRowMargin(state, newOnes, pooledOnes, transitive, newWords,
+                                              pooledWords))) {
             const int32_t id = pooled.labelId;
             if (id >= 0 && static_cast<std::size_t>(id) < state.aliveFlags.size()) {
                 state.aliveFlags[id] = 0;

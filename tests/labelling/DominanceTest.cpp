@@ -250,6 +250,17 @@ TEST_F(Pool, SubsetRowChargeStillToComeCountsAgainstTheDominator) {
         EXPECT_FALSE(checkDominance(point(2, 100.0, -50.0, 10, {0}), pool, state));
         EXPECT_EQ(pool.size(), charge > 50.0 ? 1u : 0u) << charge;
     }
+    // Where customers 1 and 2 cannot be reached at all (the bounded search
+    // knows), neither label pays again: the cheaper one dominates.
+    const WordRows reachable(kN, WordRow(1, 0b001));
+    state.openRows = &reachable;
+    CutDuals duals;
+    duals.n = kN;
+    duals.addSubsetRow({0, 1, 2}, 60.0);
+    state.subsetRows = &duals;
+    std::vector<Label> pool = {point(1, 200.0, 0.0, 10, {0, 1})};
+    EXPECT_FALSE(checkDominance(point(2, 100.0, -50.0, 10, {0}), pool, state));
+    EXPECT_TRUE(pool.empty());
 }
 
 TEST_F(Pool, ForcedStartPoolIsNotTested) {
