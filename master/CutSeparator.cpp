@@ -1,6 +1,7 @@
 #include "master/CutSeparator.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "pricing/RouteCuts.h"
@@ -45,9 +46,18 @@ SCIP_DECL_SEPAEXECLP(CutSeparator::scip_execlp) {
     (void)depth;
     *result = SCIP_DIDNOTRUN;
     if (SCIPgetDepth(scip) > 0 || SCIPgetLPSolstat(scip) != SCIP_LPSOLSTAT_OPTIMAL ||
-        rounds_ >= kMaxRounds) {
+        rounds_ >= kMaxRounds || tailedOff_) {
         return SCIP_OKAY;
     }
+    // Every round costs a column generation with the new rows' duals: once a
+    // round has raised the root's bound by less than a share of it, the
+    // next ones are not worth their pricing.
+    const double bound = SCIPgetLPObjval(scip);
+    if (rounds_ > 0 && bound - lastBound_ < kTailingOff * std::max(1.0, std::fabs(bound))) {
+        tailedOff_ = true;
+        return SCIP_OKAY;
+    }
+    lastBound_ = bound;
     ++rounds_;
     *result = SCIP_DIDNOTFIND;
     const int n = state_.search.numCustomers;
@@ -107,6 +117,7 @@ SCIP_DECL_SEPAEXITSOL(CutSeparator::scip_exitsol) {
     state_.cuts.clear();
     rounds_ = 0;
     subsetRows_ = 0;
+    tailedOff_ = false;
     return SCIP_OKAY;
 }
 

@@ -20,6 +20,9 @@ class CutSeparator : public scip::ObjSepa {
     static constexpr int kMaxRounds = 50;
     // Each subset row makes every label dearer to compare: no more than this.
     static constexpr int kMaxSubsetRows = 64;
+    // A round that raises the root's LP bound by less than this share of it
+    // ends the separation.
+    static constexpr double kTailingOff = 5e-4;
 
     CutSeparator(SCIP* scip, PricerState& state, CutSettings settings);
 
@@ -33,6 +36,8 @@ class CutSeparator : public scip::ObjSepa {
     CutSettings settings_;
     int rounds_ = 0;
     int subsetRows_ = 0;
+    double lastBound_ = 0.0;  // the root's LP bound when the last round separated
+    bool tailedOff_ = false;
 };
 
 }  // namespace fleet
