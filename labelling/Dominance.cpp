@@ -216,8 +216,33 @@ bool checkDominance(const Label& label, std::vector<Label>& pool, SearchState& s
     const uint64_t newOnes =
         state.subsetRows == nullptr ? 0 : state.subsetRows->oneOfRows(label.visitedWords.data());
     const uint64_t* transitive = state.openRows != nullptr ? reach.data() : nullptr;
+    // Most pooled labels fail the load and open-customer tests both ways. With
+    // one word of customers and a tolerance below one unit of load (loads are
+    // whole units), those tests are two integer comparisons and two masks:
+    // skip such labels in a tight loop before the full steps below.
+    const bool quickSkip = keys != nullptr && stride == 1 && reach.size() >= 1 &&
+                           !label.visitedWords.empty() && eps < 1.0;
+    const uint64_t newWord = quickSkip ? label.visitedWords[0] : 0;
+    const uint64_t reachWord = quickSkip ? reach[0] : 0;
     std::size_t m = 0;
     while (m < pool.size()) {
+        if (quickSkip) {
+            const int32_t* loads = keys->loads.data();
+            const uint64_t* words = keys->words.data();
+            const std::size_t size = pool.size();
+            while (m < size) {
+                const uint64_t pooledWord = words[m];
+                const bool mayDominateNew =
+                    loads[m] <= label.load && (pooledWord & ~newWord & reachWord) == 0;
+                const bool mayBeDominated =
+                    label.load <= loads[m] && (newWord & ~pooledWord & reachWord) == 0;
+                if (mayDominateNew || mayBeDominated)
+                    break;
+                ++m;
+            }
+            if (m >= size)
+                break;
+        }
         const Label& pooled = pool[m];
         const int32_t pooledLoad = keys ? keys->loads[m] : pooled.load;
         const uint64_t* pooledWords = keys ? &keys->words[m * stride] : pooled.visitedWords.data();
