@@ -189,8 +189,11 @@ SCIP_RETCODE Pricer::priceRoutes(SCIP* scip, bool farkas, bool& exactSearchCut) 
     int64_t roundLabels = 0;
     for (int round = 0; round < rounds; ++round) {
         const double share = 1.0 - (1.0 - search.reductionShare) / (1 << round);
+        // A round that took, the last time it ran, more than a quarter of the
+        // last exact search is not expected to pay either.
+        const int64_t expected = std::max(roundLabels, lastRoundLabels[round]);
         if (round > 0 && (!(share > search.reductionShare) || found() || search.deadline.passed() ||
-                          (lastExactLabels > 0 && 4 * roundLabels > lastExactLabels))) {
+                          (lastExactLabels > 0 && 4 * expected > lastExactLabels))) {
             break;
         }
         BitMatrix graph = buildHeuristicPricingGraph(search.feasibleArcs, closing, fleetDual, n,
@@ -201,6 +204,7 @@ SCIP_RETCODE Pricer::priceRoutes(SCIP* scip, bool farkas, bool& exactSearchCut) 
                        isRoot, true, &statistics, given, &cutDuals);
         trace.phase(round == 0 ? "heuristic" : "wider", statistics, routeList);
         roundLabels = statistics.labelsCreated;
+        lastRoundLabels[round] = statistics.labelsCreated;
         searchLabels = std::max(searchLabels, statistics.labelsCreated);
     }
     if (progress != nullptr)

@@ -44,8 +44,9 @@ class Pricer : public scip::ObjPricer, public PricerState {
     // route at the node, when it has one.
     bool lastLeastKnown = false;
     double lastLeast = 0.0;
-    int64_t lastSearchLabels = 0;  // the larger of its searches, in labels
-    int64_t lastExactLabels = 0;   // the last exact search, in labels; 0 before the first
+    int64_t lastSearchLabels = 0;            // the larger of its searches, in labels
+    int64_t lastExactLabels = 0;             // the last exact search, in labels; 0 before the first
+    int64_t lastRoundLabels[3] = {0, 0, 0};  // the last search of each heuristic round, in labels
 };
 
 // The pieces of the pricer that need no route generation, so that a master
