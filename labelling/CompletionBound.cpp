@@ -71,7 +71,13 @@ void CompletionBounds::prepare(const CostModel& model, const std::vector<Custome
     customers_ = &customers;
     graph_ = graph;
     pi_ = pi;
-    cutDuals_ = cutDuals != nullptr ? *cutDuals : CutDuals{};
+    // Only the arc terms: the subset rows' charges are never negative, so a
+    // bound without them stays a lower bound.
+    cutDuals_.n = cutDuals != nullptr ? cutDuals->n : 0;
+    if (cutDuals != nullptr)
+        cutDuals_.values = cutDuals->values;
+    else
+        cutDuals_.values.clear();
     farkas_ = farkas;
     n_ = static_cast<int>(customers.size());
     capacity_ = std::max<int32_t>(capacity, 0);

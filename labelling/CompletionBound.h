@@ -54,9 +54,10 @@ class CompletionBounds {
     // A search builds the prepared table once it has made `buildAfter` labels.
     void prepare(const CostModel& model, const std::vector<Customer>& customers,
                  const BitMatrix& graph, const std::vector<double>& pi, int32_t capacity,
-                 bool farkas, double work = kDefaultWork, int32_t buildAfter = 2000,
+                 bool farkas, double work = kDefaultWork, int32_t buildAfter = kDefaultBuildAfter,
                  const CutDuals* cutDuals = nullptr);
     static constexpr double kDefaultWork = 1.2e7;
+    static constexpr int32_t kDefaultBuildAfter = 2000;  // a table costs about as many labels
     int32_t buildAfter() const { return buildAfter_; }
     void build();
     bool built() const { return built_; }
@@ -106,11 +107,11 @@ class CompletionBounds {
     const std::vector<Customer>* customers_ = nullptr;
     BitMatrix graph_;
     std::vector<double> pi_;
-    CutDuals cutDuals_;  // added to every arc's cost; empty when none
+    CutDuals cutDuals_;  // the arc terms only, added to every arc's cost; empty when none
     bool built_ = false;
     bool farkas_ = false;
     double work_ = kDefaultWork;
-    int32_t buildAfter_ = 2000;
+    int32_t buildAfter_ = kDefaultBuildAfter;
     int n_ = 0;
     int32_t capacity_ = 0;
     int32_t scale_ = 1;

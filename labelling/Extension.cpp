@@ -161,6 +161,7 @@ double evaluatePathCost(Label& label, const std::vector<double>& pi, double flee
     double fuel = 0.0;
     double duals = 0.0;
     int32_t carried = 0;  // load on the arc entering position k
+    const bool arcTerms = cutDuals != nullptr && !cutDuals->values.empty();
     for (int k = size - 1; k >= 0; --k) {
         const Customer& c = path[k];
         carried += c.demand;
@@ -172,7 +173,7 @@ double evaluatePathCost(Label& label, const std::vector<double>& pi, double flee
             fuel += shipFuelCost(length, v);
         }
         duals = duals + pi[c.id];
-        if (cutDuals != nullptr && !cutDuals->values.empty())
+        if (arcTerms)
             duals += cutDuals->at(k == 0 ? -1 : path[k - 1].id, c.id);
     }
     if (cutDuals != nullptr)

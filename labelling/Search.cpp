@@ -359,7 +359,8 @@ bool generateRoutes(const SearchInput& input, const std::vector<double>& pi, dou
     CompletionBounds ownBounds;
     if (bounded && givenBounds == nullptr)
         ownBounds.prepare(model, input.customers, graph, pi, input.vehicleCapacity, farkas,
-                          CompletionBounds::kDefaultWork, 2000, cutDuals);
+                          CompletionBounds::kDefaultWork, CompletionBounds::kDefaultBuildAfter,
+                          cutDuals);
     CompletionBounds& bounds = givenBounds != nullptr ? *givenBounds : ownBounds;
     // Labels made before the table exists carry no bound and are never pruned.
     constexpr double kNoBound = -std::numeric_limits<double>::infinity();

@@ -21,6 +21,13 @@ CutSeparator::CutSeparator(SCIP* scip, PricerState& state, CutSettings settings)
       state_(state),
       settings_(settings) {}
 
+bool CutSeparator::known(const CutRow& cut) const {
+    return std::any_of(state_.cuts.begin(), state_.cuts.end(), [&](const CutRow& row) {
+        return row.kind == cut.kind && (cut.kind == CutKind::Capacity ? row.members == cut.members
+                                                                      : row.triple == cut.triple);
+    });
+}
+
 SCIP_RETCODE CutSeparator::addCut(SCIP* scip, SCIP_SEPA* sepa, CutRow cut, double lhs, double rhs) {
     const std::string name = (cut.kind == CutKind::Capacity ? "capacity" : "subsetrow") +
                              std::to_string(state_.cuts.size());
@@ -78,14 +85,10 @@ SCIP_DECL_SEPAEXECLP(CutSeparator::scip_execlp) {
             demands[i] = state_.search.customers[i].demand;
         for (const CapacitySet& set : findCapacitySets(
                  flows, demands, state_.search.vehicleCapacity, kCutsPerRound, kMinViolation)) {
-            const bool known =
-                std::any_of(state_.cuts.begin(), state_.cuts.end(), [&](const CutRow& cut) {
-                    return cut.kind == CutKind::Capacity && cut.members == set.members;
-                });
-            if (known)
-                continue;
             CutRow cut;
             cut.members = set.members;
+            if (known(cut))
+                continue;
             SCIP_CALL(addCut(scip, sepa, cut, set.vehicles, SCIPinfinity(scip)));
             *result = SCIP_SEPARATED;
         }
@@ -93,15 +96,11 @@ SCIP_DECL_SEPAEXECLP(CutSeparator::scip_execlp) {
     if (settings_.subsetRows && subsetRows_ < kMaxSubsetRows) {
         const int room = std::min(kCutsPerRound, kMaxSubsetRows - subsetRows_);
         for (const SubsetRow& row : findSubsetRows(n, routes, room, kMinViolation)) {
-            const bool known =
-                std::any_of(state_.cuts.begin(), state_.cuts.end(), [&](const CutRow& cut) {
-                    return cut.kind == CutKind::SubsetRow && cut.triple == row.members;
-                });
-            if (known)
-                continue;
             CutRow cut;
             cut.kind = CutKind::SubsetRow;
             cut.triple = row.members;
+            if (known(cut))
+                continue;
             SCIP_CALL(addCut(scip, sepa, cut, -SCIPinfinity(scip), 1.0));
             ++subsetRows_;
             *result = SCIP_SEPARATED;

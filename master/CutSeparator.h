@@ -30,6 +30,8 @@ class CutSeparator : public scip::ObjSepa {
     SCIP_DECL_SEPAEXITSOL(scip_exitsol) override;
 
   private:
+    // A row over the same set is in the master already.
+    bool known(const CutRow& cut) const;
     SCIP_RETCODE addCut(SCIP* scip, SCIP_SEPA* sepa, CutRow cut, double lhs, double rhs);
 
     PricerState& state_;

@@ -173,9 +173,8 @@ SCIP_RETCODE Pricer::priceRoutes(SCIP* scip, bool farkas, bool& exactSearchCut) 
         // Farkas calls are few and can be long: always the finest table.
         const double work = farkas ? CompletionBounds::kDefaultWork
                                    : std::clamp(200.0 * last, 5e5, CompletionBounds::kDefaultWork);
-        const int32_t after = 2000;
         bounds.prepare(search.model, search.customers, exactGraph, pi, search.vehicleCapacity,
-                       farkas, work, after, &cutDuals);
+                       farkas, work, CompletionBounds::kDefaultBuildAfter, &cutDuals);
     }
     int64_t searchLabels = 0;
     CompletionBounds* given = bounded ? &bounds : nullptr;
