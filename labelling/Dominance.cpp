@@ -95,6 +95,28 @@ bool costDominates(const Label& a, const CurveKey& ka, const Label& b, const Cur
     return sweepDominates(a.curve, b.curve, model, raiseA);
 }
 
+// False when A's costs, raised by `raiseA` or more, cannot dominate B's: the
+// steps of costDominates that read only the keys. Every margin is at least 0,
+// so a pair that fails here with the cheap margin alone never needs the dear
+// one, and the decisions stay those of costDominates.
+bool costMayDominate(const CurveKey& ka, const CurveKey& kb, const CostModel& model, bool farkas,
+                     double raiseA) {
+    if (farkas)
+        return ka.dualCost + raiseA <= kb.dualCost && ka.lastTime <= kb.lastTime;
+    const double w = model.driverCostPerSecond;
+    if (kb.size == 1) {
+        if (kb.firstTime >= ka.firstTime)
+            return kb.firstCost >= (kb.firstTime - ka.firstTime) * w + (ka.firstCost + raiseA);
+        return !(ka.minTime > kb.firstTime);
+    }
+    if (ka.size == 1) {
+        return ka.firstTime <= kb.firstTime &&
+               (kb.firstTime - ka.firstTime) * w + (ka.fuelReducedCost + raiseA) <=
+                   kb.fuelReducedCost;
+    }
+    return !(ka.lastTime > kb.lastTime) && !(ka.fuelReducedCost + raiseA > kb.fuelReducedCost);
+}
+
 // Road fuel grows with the load on board: every later customer makes each
 // metre driven so far dearer by this much per unit of its demand. A label
 // that has driven further must stay cheaper by that much for the largest
@@ -119,15 +141,15 @@ double subsetRowMargin(const SearchState& state, uint64_t onesA, uint64_t onesB,
     const CutDuals* cuts = state.subsetRows;
     if (cuts == nullptr)
         return 0.0;
+    const std::size_t stride = static_cast<std::size_t>(state.wordsPerLabel);
     auto mayPay = [&](std::size_t r) {
         if (reach == nullptr)
             return true;
-        for (int32_t c : cuts->subsetRows[r]) {
-            const uint64_t bit = uint64_t{1} << (c % 64);
-            if ((reach[c / 64] & bit) != 0 && (a[c / 64] & bit) == 0)
-                return true;
-        }
-        return false;
+        const uint64_t* row = &state.subsetRowWords[r * stride];
+        uint64_t open = 0;
+        for (std::size_t w = 0; w < stride; ++w)
+            open |= row[w] & reach[w] & ~a[w];
+        return open != 0;
     };
     double margin = 0.0;
     for (uint64_t m = onesA & ~onesB; m != 0; m &= m - 1) {
@@ -194,6 +216,13 @@ CurveKey curveKeyOf(const Label& label) {
     return k;
 }
 
+CostKeys costKeysOf(const CurveKey& key, bool farkas) {
+    CostKeys k;
+    k.cost = farkas ? key.dualCost : key.fuelReducedCost;
+    k.victimCost = !farkas && key.size == 1 ? HUGE_VAL : k.cost;
+    return k;
+}
+
 bool checkDominance(const Label& label, std::vector<Label>& pool, SearchState& state) {
     const int customer = label.lastCustomer;
     const bool forcedStart = state.hasForcedArcs && customer >= 0 &&
@@ -213,6 +242,7 @@ bool checkDominance(const Label& label, std::vector<Label>& pool, SearchState& s
                          : nullptr;
     const std::size_t stride = static_cast<std::size_t>(state.wordsPerLabel);
     const CurveKey newKey = curveKeyOf(label);
+    const CostKeys newCosts = costKeysOf(newKey, state.farkas);
     const uint64_t newOnes =
         state.subsetRows == nullptr ? 0 : state.subsetRows->oneOfRows(label.visitedWords.data());
     const uint64_t* transitive = state.openRows != nullptr ? reach.data() : nullptr;
@@ -230,12 +260,38 @@ bool checkDominance(const Label& label, std::vector<Label>& pool, SearchState& s
             const int32_t* loads = keys->loads.data();
             const uint64_t* words = keys->words.data();
             const std::size_t size = pool.size();
+            // Blocks without a branch per label, which the compiler can
+            // vectorise; the block that holds a candidate is walked below.
+            const int32_t load = label.load;
+            const uint64_t openToNew = ~newWord & reachWord;
+            const uint64_t openToPooled = newWord & reachWord;
+            const double* costs = keys->costs.data();
+            const double* victimCosts = keys->victimCosts.data();
+            constexpr std::size_t kBlock = 8;
+            while (m + kBlock <= size) {
+                unsigned candidates = 0;
+                for (std::size_t k = 0; k < kBlock; ++k) {
+                    const uint64_t pooledWord = words[m + k];
+                    const int32_t pooledLoad = loads[m + k];
+                    candidates |= static_cast<unsigned>(pooledLoad <= load) &
+                                  static_cast<unsigned>((pooledWord & openToNew) == 0) &
+                                  static_cast<unsigned>(!(costs[m + k] > newCosts.victimCost));
+                    candidates |= static_cast<unsigned>(load <= pooledLoad) &
+                                  static_cast<unsigned>((openToPooled & ~pooledWord) == 0) &
+                                  static_cast<unsigned>(!(newCosts.cost > victimCosts[m + k]));
+                }
+                if (candidates != 0)
+                    break;
+                m += kBlock;
+            }
             while (m < size) {
                 const uint64_t pooledWord = words[m];
-                const bool mayDominateNew =
-                    loads[m] <= label.load && (pooledWord & ~newWord & reachWord) == 0;
-                const bool mayBeDominated =
-                    label.load <= loads[m] && (newWord & ~pooledWord & reachWord) == 0;
+                const bool mayDominateNew = loads[m] <= label.load &&
+                                            (pooledWord & ~newWord & reachWord) == 0 &&
+                                            !(costs[m] > newCosts.victimCost);
+                const bool mayBeDominated = label.load <= loads[m] &&
+                                            (newWord & ~pooledWord & reachWord) == 0 &&
+                                            !(newCosts.cost > victimCosts[m]);
                 if (mayDominateNew || mayBeDominated)
                     break;
                 ++m;
@@ -250,9 +306,13 @@ bool checkDominance(const Label& label, std::vector<Label>& pool, SearchState& s
             keys ? std::min(stride, reach.size())
                  : std::min({pooled.visitedWords.size(), label.visitedWords.size(), reach.size()});
         const uint64_t* newWords = label.visitedWords.data();
+        const CostKeys pooledCosts = keys ? CostKeys{keys->costs[m], keys->victimCosts[m]}
+                                          : costKeysOf(curveKeyOf(pooled), state.farkas);
         const bool mayDominateNew = lighterOrEqual(pooledLoad, label.load, eps) &&
+                                    !(pooledCosts.cost > newCosts.victimCost) &&
                                     noneOpenOnlyToB(pooledWords, newWords, reach, words);
         const bool mayBeDominated = lighterOrEqual(label.load, pooledLoad, eps) &&
+                                    !(newCosts.cost > pooledCosts.victimCost) &&
                                     noneOpenOnlyToB(newWords, pooledWords, reach, words);
         if (!mayDominateNew && !mayBeDominated) {
             ++m;
@@ -263,20 +323,24 @@ bool checkDominance(const Label& label, std::vector<Label>& pool, SearchState& s
                                     : keys
                                         ? keys->ones[m]
                                         : state.subsetRows->oneOfRows(pooled.visitedWords.data());
-        if (mayDominateNew &&
-            costDominates(pooled, pooledKey, label, newKey, state.model, state.farkas,
-                          loadReversalMargin(state, pooledKey.prefixDistance, newKey.prefixDistance,
-                                             label.load) +
-                              subsetRowMargin(state, pooledOnes, newOnes, transitive, pooledWords,
-                                              newWords))) {
-            return true;
+        if (mayDominateNew) {
+            const double load = loadReversalMargin(state, pooledKey.prefixDistance,
+                                                   newKey.prefixDistance, label.load);
+            if (costMayDominate(pooledKey, newKey, state.model, state.farkas, load) &&
+                costDominates(pooled, pooledKey, label, newKey, state.model, state.farkas,
+                              load + subsetRowMargin(state, pooledOnes, newOnes, transitive,
+                                                     pooledWords, newWords))) {
+                return true;
+            }
         }
-        if (mayBeDominated &&
+        const double load = mayBeDominated
+                                ? loadReversalMargin(state, newKey.prefixDistance,
+                                                     pooledKey.prefixDistance, pooledLoad)
+                                : 0.0;
+        if (mayBeDominated && costMayDominate(newKey, pooledKey, state.model, state.farkas, load) &&
             costDominates(label, newKey, pooled, pooledKey, state.model, state.farkas,
-                          loadReversalMargin(state, newKey.prefixDistance, pooledKey.prefixDistance,
-                                             pooledLoad) +
-                              subsetRowMargin(state, newOnes, pooledOnes, transitive, newWords,
-                                              pooledWords))) {
+                          load + subsetRowMargin(state, newOnes, pooledOnes, transitive, newWords,
+                                                 pooledWords))) {
             const int32_t id = pooled.labelId;
             if (id >= 0 && static_cast<std::size_t>(id) < state.aliveFlags.size()) {
                 state.aliveFlags[id] = 0;
@@ -293,6 +357,8 @@ bool checkDominance(const Label& label, std::vector<Label>& pool, SearchState& s
                 keys->words.erase(first, first + static_cast<std::ptrdiff_t>(stride));
                 keys->curves.erase(keys->curves.begin() + static_cast<std::ptrdiff_t>(m));
                 keys->ones.erase(keys->ones.begin() + static_cast<std::ptrdiff_t>(m));
+                keys->costs.erase(keys->costs.begin() + static_cast<std::ptrdiff_t>(m));
+                keys->victimCosts.erase(keys->victimCosts.begin() + static_cast<std::ptrdiff_t>(m));
             }
             continue;
         }
@@ -308,6 +374,9 @@ void addToPool(const Label& label, std::vector<Label>& pool, SearchState& state)
         if (keys.loads.size() == pool.size()) {
             keys.loads.push_back(label.load);
             keys.curves.push_back(curveKeyOf(label));
+            const CostKeys costs = costKeysOf(keys.curves.back(), state.farkas);
+            keys.costs.push_back(costs.cost);
+            keys.victimCosts.push_back(costs.victimCost);
             keys.ones.push_back(state.subsetRows == nullptr
                                     ? 0
                                     : state.subsetRows->oneOfRows(label.visitedWords.data()));

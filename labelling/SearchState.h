@@ -22,7 +22,18 @@ struct CurveKey {
     double prefixDistance = 0.0;
 };
 
+// What every cost comparison of the dominance step needs at least: A can
+// dominate B only if A's `cost` is not above B's `victimCost`. The cost is the
+// dual cost in Farkas pricing and the cost at the label's own schedule
+// otherwise; a one-breakpoint curve can be beaten by a dearer label that
+// speeds up to reach it, so its victim cost is infinite.
+struct CostKeys {
+    double cost = 0.0;
+    double victimCost = 0.0;
+};
+
 CurveKey curveKeyOf(const Label& label);
+CostKeys costKeysOf(const CurveKey& key, bool farkas);
 
 // Load, customer set and curve key of every label in one pool, side by side in
 // the pool's order: the dominance scan reads these for every pooled label,
@@ -33,6 +44,10 @@ struct PoolKeys {
     std::vector<uint64_t> words;  // wordsPerLabel words per label
     std::vector<CurveKey> curves;
     std::vector<uint64_t> ones;  // with subset rows: CutDuals::oneOfRows of each label
+    // The cost a dominator must not exceed and the one a dominated label must
+    // reach: see CostKeys.
+    std::vector<double> costs;
+    std::vector<double> victimCosts;
 };
 
 // What the dominance step and the route list of one labelling search share.
@@ -65,6 +80,9 @@ struct SearchState {
     // still pay a row the other has paid or cannot pay dominates it only by
     // that row's charge more.
     const CutDuals* subsetRows = nullptr;
+    // The customers of each subset row as visited words, wordsPerLabel words
+    // per row: the margin's reach test for a row is a few masks.
+    std::vector<uint64_t> subsetRowWords;
 };
 
 }  // namespace fleet
