@@ -216,6 +216,61 @@ CurveKey curveKeyOf(const Label& label) {
     return k;
 }
 
+namespace {
+
+// The pooled labels that pass the load, open-customer and cost-key tests of
+// one direction or the other, when one word holds every customer.
+struct QuickScan {
+    const int32_t* loads;
+    const uint64_t* words;
+    const double* costs;
+    const double* victimCosts;
+    std::size_t size;
+    int32_t load;           // the new label's
+    uint64_t openToNew;     // reachable customers the new label has not visited
+    uint64_t openToPooled;  // reachable customers it has visited
+    double cost;            // the new label's cost keys
+    double victimCost;
+};
+
+// The first position from m on that passes them, or the pool's size. Blocks
+// without a branch per label, which the compiler vectorises (wider where the
+// processor can); the block that holds a candidate is walked one by one.
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+std::size_t nextCandidate(const QuickScan& q, std::size_t m) {
+    constexpr std::size_t kBlock = 8;
+    while (m + kBlock <= q.size) {
+        unsigned candidates = 0;
+        for (std::size_t k = 0; k < kBlock; ++k) {
+            const uint64_t pooledWord = q.words[m + k];
+            const int32_t pooledLoad = q.loads[m + k];
+            candidates |= static_cast<unsigned>(pooledLoad <= q.load) &
+                          static_cast<unsigned>((pooledWord & q.openToNew) == 0) &
+                          static_cast<unsigned>(!(q.costs[m + k] > q.victimCost));
+            candidates |= static_cast<unsigned>(q.load <= pooledLoad) &
+                          static_cast<unsigned>((q.openToPooled & ~pooledWord) == 0) &
+                          static_cast<unsigned>(!(q.cost > q.victimCosts[m + k]));
+        }
+        if (candidates != 0)
+            break;
+        m += kBlock;
+    }
+    for (; m < q.size; ++m) {
+        const uint64_t pooledWord = q.words[m];
+        const bool mayDominateNew =
+            q.loads[m] <= q.load && (pooledWord & q.openToNew) == 0 && !(q.costs[m] > q.victimCost);
+        const bool mayBeDominated = q.load <= q.loads[m] && (q.openToPooled & ~pooledWord) == 0 &&
+                                    !(q.cost > q.victimCosts[m]);
+        if (mayDominateNew || mayBeDominated)
+            break;
+    }
+    return m;
+}
+
+}  // namespace
+
 CostKeys costKeysOf(const CurveKey& key, bool farkas) {
     CostKeys k;
     k.cost = farkas ? key.dualCost : key.fuelReducedCost;
@@ -257,45 +312,12 @@ bool checkDominance(const Label& label, std::vector<Label>& pool, SearchState& s
     std::size_t m = 0;
     while (m < pool.size()) {
         if (quickSkip) {
-            const int32_t* loads = keys->loads.data();
-            const uint64_t* words = keys->words.data();
             const std::size_t size = pool.size();
-            // Blocks without a branch per label, which the compiler can
-            // vectorise; the block that holds a candidate is walked below.
-            const int32_t load = label.load;
-            const uint64_t openToNew = ~newWord & reachWord;
-            const uint64_t openToPooled = newWord & reachWord;
-            const double* costs = keys->costs.data();
-            const double* victimCosts = keys->victimCosts.data();
-            constexpr std::size_t kBlock = 8;
-            while (m + kBlock <= size) {
-                unsigned candidates = 0;
-                for (std::size_t k = 0; k < kBlock; ++k) {
-                    const uint64_t pooledWord = words[m + k];
-                    const int32_t pooledLoad = loads[m + k];
-                    candidates |= static_cast<unsigned>(pooledLoad <= load) &
-                                  static_cast<unsigned>((pooledWord & openToNew) == 0) &
-                                  static_cast<unsigned>(!(costs[m + k] > newCosts.victimCost));
-                    candidates |= static_cast<unsigned>(load <= pooledLoad) &
-                                  static_cast<unsigned>((openToPooled & ~pooledWord) == 0) &
-                                  static_cast<unsigned>(!(newCosts.cost > victimCosts[m + k]));
-                }
-                if (candidates != 0)
-                    break;
-                m += kBlock;
-            }
-            while (m < size) {
-                const uint64_t pooledWord = words[m];
-                const bool mayDominateNew = loads[m] <= label.load &&
-                                            (pooledWord & ~newWord & reachWord) == 0 &&
-                                            !(costs[m] > newCosts.victimCost);
-                const bool mayBeDominated = label.load <= loads[m] &&
-                                            (newWord & ~pooledWord & reachWord) == 0 &&
-                                            !(newCosts.cost > victimCosts[m]);
-                if (mayDominateNew || mayBeDominated)
-                    break;
-                ++m;
-            }
+            m = nextCandidate(
+                QuickScan{keys->loads.data(), keys->words.data(), keys->costs.data(),
+                          keys->victimCosts.data(), size, label.load, ~newWord & reachWord,
+                          newWord & reachWord, newCosts.cost, newCosts.victimCost},
+                m);
             if (m >= size)
                 break;
         }
