@@ -11,6 +11,7 @@
 #include "master/CutSeparator.h"
 #include "master/MasterProblem.h"
 #include "master/RestrictedMaster.h"
+#include "master/RouteDive.h"
 #include "pricing/Pricer.h"
 
 namespace fleet {
@@ -96,6 +97,7 @@ SCIP_RETCODE setUpPlugins(SCIP* scip, const InstanceData& data, const MasterSett
         std::make_unique<RestrictedMasterHeuristic>(scip, *plugins.pricer, settings.v, deadline);
     SCIP_CALL(SCIPincludeObjHeur(scip, heuristic.get(), TRUE));
     plugins.restrictedMaster = heuristic.release();
+    SCIP_CALL(SCIPincludeObjHeur(scip, new RouteDive(scip, *plugins.pricer, deadline), TRUE));
     return SCIP_OKAY;
 }
 

@@ -129,7 +129,13 @@ SCIP_RETCODE Pricer::priceRoutes(SCIP* scip, bool farkas, bool& exactSearchCut) 
     }
     const double fleetDual = farkas ? SCIPgetDualfarkasLinear(scip, fleetConstraint)
                                     : SCIPgetDualsolLinear(scip, fleetConstraint);
-    const int64_t nodeNumber = SCIPnodeGetNumber(SCIPgetCurrentNode(scip));
+    // A dive prices in probing, below the node it started from: that node's
+    // decisions hold, and only heuristic rounds run (nothing needs proving).
+    const bool diving = SCIPinProbing(scip);
+    if (diving && search.deadline.elapsedSeconds() > diveEnds)
+        return SCIP_OKAY;
+    const int64_t nodeNumber =
+        SCIPnodeGetNumber(diving ? SCIPgetFocusNode(scip) : SCIPgetCurrentNode(scip));
     // Nothing below appends to the node records, so the reference stays valid.
     NodeBranchingRecord* record = nodeRecordForPricing(nodeRecords, nodeNumber);
     if (record == nullptr) {
@@ -165,6 +171,23 @@ SCIP_RETCODE Pricer::priceRoutes(SCIP* scip, bool farkas, bool& exactSearchCut) 
     // The exact graph holds the heuristic one: its completion bounds serve both.
     BitMatrix exactGraph = buildPricingGraph(search.feasibleArcs, closing, fleetDual, n, decisions,
                                              epsilon, search.model.fleet);
+    // Customers on a route the dive fixed are served: no new route may visit them.
+    std::vector<int> served;
+    if (diving) {
+        for (const PricedColumn& column : columns) {
+            if (SCIPvarGetLbLocal(column.variable) > 0.5)
+                served.insert(served.end(), column.customerIds.begin(), column.customerIds.end());
+        }
+    }
+    auto closeServed = [&served, n](BitMatrix& graph) {
+        for (int c : served) {
+            for (int k = 0; k < n; ++k) {
+                graph[c][k] = false;
+                graph[k][c] = false;
+            }
+        }
+    };
+    closeServed(exactGraph);
     const bool bounded = search.method == SearchMethod::Bounded;
     if (bounded) {
         // A table as fine, and as early, as the last call's searches were
@@ -184,7 +207,8 @@ SCIP_RETCODE Pricer::priceRoutes(SCIP* scip, bool farkas, bool& exactSearchCut) 
     // exact one, as long as the searches so far were far smaller than the
     // last exact one: then they mostly find the columns the narrower one
     // missed, at a fraction of its work.
-    const int rounds = bounded ? 3 : 1;
+    // A dive takes what the narrowest round finds: it only has to be quick.
+    const int rounds = bounded && !diving ? 3 : 1;
     int64_t roundLabels = 0;
     for (int round = 0; round < rounds; ++round) {
         const double share = 1.0 - (1.0 - search.reductionShare) / (1 << round);
@@ -197,6 +221,7 @@ SCIP_RETCODE Pricer::priceRoutes(SCIP* scip, bool farkas, bool& exactSearchCut) 
         }
         BitMatrix graph = buildHeuristicPricingGraph(search.feasibleArcs, closing, fleetDual, n,
                                                      decisions, epsilon, share, search.customers);
+        closeServed(graph);
         LabelPools labelsAtCustomer(n);
         SearchStatistics statistics;
         generateRoutes(search, pi, fleetDual, labelsAtCustomer, graph, decisions, farkas, routeList,
@@ -210,7 +235,7 @@ SCIP_RETCODE Pricer::priceRoutes(SCIP* scip, bool farkas, bool& exactSearchCut) 
         progress->poll(scip, false);
     if (!found() && search.deadline.passed()) {
         exactSearchCut = true;
-    } else if (!found()) {
+    } else if (!found() && !diving) {
         LabelPools labelsAtCustomer(n);
         SearchStatistics statistics;
         // The bounded search on the exact graph may stop once its list is
@@ -233,7 +258,7 @@ SCIP_RETCODE Pricer::priceRoutes(SCIP* scip, bool farkas, bool& exactSearchCut) 
         }
     }
     lastSearchLabels = searchLabels;
-    if (!lastLeastKnown && bounded && bounds.built() && !farkas) {
+    if (!lastLeastKnown && bounded && bounds.built() && !farkas && !diving) {
         lastLeastKnown = true;
         lastLeast = bounds.leastRouteBound(exactGraph, fleetDual);
     }

@@ -48,6 +48,9 @@ struct PricerState {
     SCIP_CONS* fleetConstraint;
     std::vector<PricedColumn> columns;  // every column so far, in creation order
     std::vector<CutRow> cuts;           // every cut row so far; the separator owns the rows
+    // While a dive runs: when its time is up, in seconds since the run's start.
+    // Its pricing calls then add nothing, so its LPs end at once.
+    double diveEnds = 0.0;
     NodeRecords& nodeRecords;
     ArcConstraintMatrix& upperArcBranchingConstraints;
     ArcConstraintMatrix& lowerArcBranchingConstarints;

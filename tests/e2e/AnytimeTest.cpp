@@ -172,5 +172,56 @@ INSTANTIATE_TEST_SUITE_P(BothPrograms, Terminate, ::testing::Values(kRoad, kSea)
                              return std::string(info.param.road ? "Road" : "Sea");
                          });
 
+// The fields of the row of SCIP's statistics that starts with `name`.
+std::vector<std::string> statisticsRow(const std::string& out, const std::string& name) {
+    for (const std::string& line : splitLines(out)) {
+        const auto at = line.find_first_not_of(' ');
+        if (at == std::string::npos || line.compare(at, name.size(), name) != 0)
+            continue;
+        std::vector<std::string> fields;
+        std::string word;
+        for (char c : line.substr(line.find(':') + 1)) {
+            if (c == ' ') {
+                if (!word.empty())
+                    fields.push_back(word);
+                word.clear();
+            } else {
+                word += c;
+            }
+        }
+        if (!word.empty())
+            fields.push_back(word);
+        return fields;
+    }
+    return {};
+}
+
+// Without cuts this instance's root is fractional and its columns hold no
+// optimal solution: the dive prices the routes that complete one, and the run
+// still proves it optimal.
+TEST(RouteDive, FindsTheOptimumThatTheRunThenProves) {
+    TempDir dir;
+    GeneratorOptions options;
+    options.seed = 3;
+    options.customers = 20;
+    dir.write("instance.txt", roadFormat(generateInstance(options)));
+    testing::RunOptions setUp;
+    setUp.setUp = [] {
+        return setenv("FLEET_SCIP_STATISTICS", "1", 1) == 0 ? std::string() : "setenv";
+    };
+    const ProgramRun run = runProgram(
+        kRoad.path, {"--cuts", "none", "--progress", "0", "instance.txt", "20", "3", "120"},
+        dir.path(), setUp);
+    ASSERT_EQ(run.exitStatus, 0) << run.out << run.err;
+    const auto fields = resultsLine(kRoad, dir);
+    ASSERT_EQ(fields.size(), 7u) << run.out;
+    EXPECT_EQ(fields[6], "") << "solved to optimality";
+    // ExecTime, SetupTime, Calls, Found, Best.
+    const auto dive = statisticsRow(run.out, "routedive");
+    ASSERT_EQ(dive.size(), 5u) << run.out;
+    EXPECT_GE(std::stoi(dive[2]), 1);
+    EXPECT_GE(std::stoi(dive[4]), 1) << "the dive found the best solution";
+}
+
 }  // namespace
 }  // namespace fleet
