@@ -10,8 +10,14 @@ void CutDuals::addSubsetRow(const std::array<int32_t, 3>& members, double charge
     const auto r = static_cast<int32_t>(subsetRows.size());
     subsetRows.push_back(members);
     charges.push_back(std::max(charge, 0.0));
-    for (int32_t c : members)
+    if (rowWordCount == 0)
+        rowWordCount = (n + 63) / 64;
+    const std::size_t first = rowWords.size();
+    rowWords.resize(first + static_cast<std::size_t>(rowWordCount), 0);
+    for (int32_t c : members) {
         rowsOf[c].push_back(r);
+        rowWords[first + static_cast<std::size_t>(c / 64)] |= uint64_t{1} << (c % 64);
+    }
 }
 
 double CutDuals::subsetRowCharge(const std::vector<Customer>& path) const {

@@ -24,13 +24,18 @@ struct CutDuals {
     std::vector<std::array<int32_t, 3>> subsetRows;
     std::vector<double> charges;               // by subset row
     std::vector<std::vector<int32_t>> rowsOf;  // by customer: the subset rows it is in
+    // The customers of each subset row as visited words, rowWordCount words
+    // per row: the dominance step's reach test for a row is a few masks.
+    int rowWordCount = 0;
+    std::vector<uint64_t> rowWords;
 
     bool empty() const { return values.empty() && subsetRows.empty(); }
     double at(int from, int to) const {
         return values.empty() ? 0.0
                               : values[static_cast<std::size_t>(from < 0 ? n : from) * n + to];
     }
-    // Adds a subset row; a negative charge counts as none.
+    // Adds a subset row over customers below n (set n first); a negative
+    // charge counts as none.
     void addSubsetRow(const std::array<int32_t, 3>& members, double charge);
     // What the subset rows charge a route through these customers.
     double subsetRowCharge(const std::vector<Customer>& path) const;

@@ -141,11 +141,11 @@ double subsetRowMargin(const SearchState& state, uint64_t onesA, uint64_t onesB,
     const CutDuals* cuts = state.subsetRows;
     if (cuts == nullptr)
         return 0.0;
-    const std::size_t stride = static_cast<std::size_t>(state.wordsPerLabel);
+    const auto stride = static_cast<std::size_t>(cuts->rowWordCount);
     auto mayPay = [&](std::size_t r) {
         if (reach == nullptr)
             return true;
-        const uint64_t* row = &state.subsetRowWords[r * stride];
+        const uint64_t* row = &cuts->rowWords[r * stride];
         uint64_t open = 0;
         for (std::size_t w = 0; w < stride; ++w)
             open |= row[w] & reach[w] & ~a[w];

@@ -371,16 +371,8 @@ bool generateRoutes(const SearchInput& input, const std::vector<double>& pi, dou
     state.exactRoadLoad = bounded && model.fleet == Fleet::Road && !farkas;
     state.capacity = input.vehicleCapacity;
     state.loadCostPerUnitDistance = roadFuel::kFuelPrice * roadFuel::kLoad;
-    if (cutDuals != nullptr && !cutDuals->subsetRows.empty()) {
+    if (cutDuals != nullptr && !cutDuals->subsetRows.empty())
         state.subsetRows = cutDuals;
-        state.subsetRowWords.assign(cutDuals->subsetRows.size() * static_cast<std::size_t>(words),
-                                    0);
-        for (std::size_t r = 0; r < cutDuals->subsetRows.size(); ++r) {
-            for (int32_t c : cutDuals->subsetRows[r])
-                state.subsetRowWords[r * static_cast<std::size_t>(words) + c / 64] |= uint64_t{1}
-                                                                                      << (c % 64);
-        }
-    }
     // A label whose every route costs at least this cannot enter the list.
     auto threshold = [&]() {
         const double eps = model.epsilon;
@@ -425,10 +417,12 @@ bool generateRoutes(const SearchInput& input, const std::vector<double>& pi, dou
                     cutDuals);
         if (label.path.empty())
             continue;
-        buildCostCurve(label, model, farkas);
         startPrefix(label, c, model);
+        // The bound reads the prefix and the duals only: a label it drops
+        // needs no curve.
         if (boundedOut(label))
             continue;
+        buildCostCurve(label, model, farkas);
         ++statistics.labelsQueued;
         labelQueue.push(Label(label));
         markAlive(label.labelId);
@@ -482,10 +476,10 @@ bool generateRoutes(const SearchInput& input, const std::vector<double>& pi, dou
                              capacity, cutDuals)) {
                 continue;
             }
-            buildCostCurve(child, model, farkas);
             extendPrefix(child, parent, next, model);
             if (boundedOut(child))
                 continue;
+            buildCostCurve(child, model, farkas);
             if (checkDominance(child, labelsAtCustomer[u], state))
                 continue;
             ++statistics.labelsQueued;

@@ -80,9 +80,6 @@ struct SearchState {
     // still pay a row the other has paid or cannot pay dominates it only by
     // that row's charge more.
     const CutDuals* subsetRows = nullptr;
-    // The customers of each subset row as visited words, wordsPerLabel words
-    // per row: the margin's reach test for a row is a few masks.
-    std::vector<uint64_t> subsetRowWords;
 };
 
 }  // namespace fleet

@@ -11,7 +11,7 @@ constexpr const char* kRouteDiveName = "routedive";
 constexpr int kPricingRounds = 200;
 constexpr double kIntegral = 1e-6;
 constexpr int kMaxBacktracks = 3;
-constexpr double kShortestDive = 1.0;
+constexpr double kShortestDive = 3.0;
 
 // The column to fix next: the largest LP value below 1 among those not fixed
 // yet; null when the LP solution is integral.
@@ -59,10 +59,11 @@ SCIP_DECL_HEUREXEC(RouteDive::scip_exec) {
         return SCIP_OKAY;
     }
     *result = SCIP_DIDNOTFIND;
-    // A tenth of the time so far, at least a second and at most a tenth of the
-    // time left.
+    // A tenth of the time so far, at least 3 s or a hundredth of the limit,
+    // and at most a tenth of the time left.
     const double budget =
-        std::min(deadline_.secondsLeft() / 10.0, std::max(kShortestDive, now / 10.0));
+        std::min(deadline_.secondsLeft() / 10.0,
+                 std::max({kShortestDive, now / 10.0, deadline_.timeLimit / 100.0}));
     state_.diveEnds = now + budget;
     SCIP_CALL(SCIPstartProbing(scip));
     int backtracks = 0;

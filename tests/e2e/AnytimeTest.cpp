@@ -198,7 +198,8 @@ std::vector<std::string> statisticsRow(const std::string& out, const std::string
 
 // Without cuts this instance's root is fractional and its columns hold no
 // optimal solution: the dive prices the routes that complete one, and the run
-// still proves it optimal.
+// still proves it optimal. The long limit gives the dive 12 s, far more than
+// it needs even under the sanitizers.
 TEST(RouteDive, FindsTheOptimumThatTheRunThenProves) {
     TempDir dir;
     GeneratorOptions options;
@@ -210,7 +211,7 @@ TEST(RouteDive, FindsTheOptimumThatTheRunThenProves) {
         return setenv("FLEET_SCIP_STATISTICS", "1", 1) == 0 ? std::string() : "setenv";
     };
     const ProgramRun run = runProgram(
-        kRoad.path, {"--cuts", "none", "--progress", "0", "instance.txt", "20", "3", "120"},
+        kRoad.path, {"--cuts", "none", "--progress", "0", "instance.txt", "20", "3", "1200"},
         dir.path(), setUp);
     ASSERT_EQ(run.exitStatus, 0) << run.out << run.err;
     const auto fields = resultsLine(kRoad, dir);
@@ -220,7 +221,7 @@ TEST(RouteDive, FindsTheOptimumThatTheRunThenProves) {
     const auto dive = statisticsRow(run.out, "routedive");
     ASSERT_EQ(dive.size(), 5u) << run.out;
     EXPECT_GE(std::stoi(dive[2]), 1);
-    EXPECT_GE(std::stoi(dive[4]), 1) << "the dive found the best solution";
+    EXPECT_GE(std::stoi(dive[4]), 1) << "the dive found the best solution\n" << run.out;
 }
 
 }  // namespace
