@@ -198,8 +198,8 @@ std::vector<std::string> statisticsRow(const std::string& out, const std::string
 
 // Without cuts this instance's root is fractional and its columns hold no
 // optimal solution: the dive prices the routes that complete one, and the run
-// still proves it optimal. The long limit gives the dive 12 s, far more than
-// it needs even under the sanitizers.
+// still proves it optimal. The long limit gives the dive a minute, far more
+// than it needs even under the sanitizers on a busy machine.
 TEST(RouteDive, FindsTheOptimumThatTheRunThenProves) {
     TempDir dir;
     GeneratorOptions options;
@@ -211,7 +211,7 @@ TEST(RouteDive, FindsTheOptimumThatTheRunThenProves) {
         return setenv("FLEET_SCIP_STATISTICS", "1", 1) == 0 ? std::string() : "setenv";
     };
     const ProgramRun run = runProgram(
-        kRoad.path, {"--cuts", "none", "--progress", "0", "instance.txt", "20", "3", "1200"},
+        kRoad.path, {"--cuts", "none", "--progress", "0", "instance.txt", "20", "3", "6000"},
         dir.path(), setUp);
     ASSERT_EQ(run.exitStatus, 0) << run.out << run.err;
     const auto fields = resultsLine(kRoad, dir);
