@@ -22,10 +22,6 @@ namespace {
 // Labels a heuristic search of the bounded method makes at least before it
 // stops with a full list.
 constexpr int32_t kHeuristicLabelBudget = 20000;
-// Labels such a search keeps at most before it stops with any route in its
-// list: past this its pools make every further label dear, and the routes it
-// has are worth more to the master now than the rest of the search would be.
-constexpr int64_t kLongSearchQueued = 200000;
 
 bool validId(int32_t id, int n) { return id >= 0 && id < n; }
 
@@ -492,13 +488,10 @@ bool generateRoutes(const SearchInput& input, const std::vector<double>& pi, dou
         }
         // A heuristic search of the bounded method only has to hand the pricer
         // good columns, not to prove that none is left: it stops once its list
-        // is full and it has done its share of work, or once it has any route
-        // and has grown large.
-        if (bounded && heuristic &&
-            ((nextLabelId > kHeuristicLabelBudget &&
-              static_cast<int>(routeList.size()) >= state.maxRoutesPerCall) ||
-             (statistics.labelsQueued >= kLongSearchQueued && !routeList.empty()))) {
-            statistics.stoppedBeforeEnd = true;
+        // is full and it has done its share of work.
+        if (bounded && heuristic && nextLabelId > kHeuristicLabelBudget &&
+            static_cast<int>(routeList.size()) >= state.maxRoutesPerCall) {
+            statistics.stoppedWithFullList = true;
             break;
         }
         // The clock is read once the label count has passed the next multiple

@@ -23,19 +23,18 @@ BitMatrix buildHeuristicPricingGraph(const BitMatrix& feasibleArcs, const std::v
 
 // What one search did, for benchmarks and diagnostics.
 struct SearchStatistics {
-    int64_t labelsCreated = 0;      // label numbers handed out, failed extensions included
-    int64_t labelsQueued = 0;       // labels that survived extension and dominance
-    int64_t labelsExpanded = 0;     // queued labels still alive when their turn came
-    int64_t prunedByBound = 0;      // bounded search: labels dropped for their completion bound
-    bool stoppedBeforeEnd = false;  // bounded heuristic search: stopped with routes to hand over
+    int64_t labelsCreated = 0;         // label numbers handed out, failed extensions included
+    int64_t labelsQueued = 0;          // labels that survived extension and dominance
+    int64_t labelsExpanded = 0;        // queued labels still alive when their turn came
+    int64_t prunedByBound = 0;         // bounded search: labels dropped for their completion bound
+    bool stoppedWithFullList = false;  // bounded heuristic search: stopped before its end
 };
 
 // The labelling search on `graph` (n x n) with the node's arc decisions.
 // Appends at most maxRoutesPerCall routes of reduced cost below -epsilon to
 // routeList, best first. Returns false when the deadline stopped it before the
 // queue was empty. A bounded search with `heuristic` set stops once it has a
-// full list and has made its share of labels, or has any route and holds many
-// labels (statistics tell); one that runs
+// full list and has made its share of labels (statistics tell); one that runs
 // to its end is exact on its graph. The bounded search takes `bounds` prepared (or built) for
 // these duals on this graph or one that holds it, and builds them once it has
 // made enough labels to pay for them; without them it prepares its own.

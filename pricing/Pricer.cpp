@@ -239,20 +239,19 @@ SCIP_RETCODE Pricer::priceRoutes(SCIP* scip, bool farkas, bool& exactSearchCut) 
         LabelPools labelsAtCustomer(n);
         SearchStatistics statistics;
         // The bounded search on the exact graph may stop once its list is
-        // full, or once it is large and has any route: those columns are
-        // worth as much as the rest of the search would be, and the next call
-        // searches again. Only a search that ran
+        // full: those columns are worth as much as the rest of the search
+        // would be, and the next call searches again. Only a search that ran
         // to its end tells what is left, so only that one gives a bound.
         const bool stopWhenFull = bounded;
         exactSearchCut =
             !generateRoutes(search, pi, fleetDual, labelsAtCustomer, exactGraph, decisions, farkas,
                             routeList, isRoot, stopWhenFull, &statistics, given, &cutDuals);
-        trace.phase(statistics.stoppedBeforeEnd ? "exact (stopped early)" : "exact", statistics,
+        trace.phase(statistics.stoppedWithFullList ? "exact (full list)" : "exact", statistics,
                     routeList);
         searchLabels = std::max(searchLabels, statistics.labelsCreated);
         if (!exactSearchCut)
             lastExactLabels = statistics.labelsCreated;
-        if (!exactSearchCut && !statistics.stoppedBeforeEnd) {
+        if (!exactSearchCut && !statistics.stoppedWithFullList) {
             lastLeastKnown = true;
             lastLeast = routeList.empty() ? 0.0 : routeList.front().reducedCost;
         }
