@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/SmallInstances.h"
 #include "support/RunProgram.h"
 #include "tools/InstanceGenerator.h"
 
@@ -202,10 +203,7 @@ std::vector<std::string> statisticsRow(const std::string& out, const std::string
 // than it needs even under the sanitizers on a busy machine.
 TEST(RouteDive, FindsTheOptimumThatTheRunThenProves) {
     TempDir dir;
-    GeneratorOptions options;
-    options.seed = 3;
-    options.customers = 20;
-    dir.write("instance.txt", roadFormat(generateInstance(options)));
+    testing::writeRoadInstance(dir, 3, 20);
     testing::RunOptions setUp;
     setUp.setUp = [] {
         return setenv("FLEET_SCIP_STATISTICS", "1", 1) == 0 ? std::string() : "setenv";

@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "e2e/SmallInstances.h"
 #include "support/RunProgram.h"
 #include "support/Svg.h"
 #include "tools/InstanceGenerator.h"
@@ -429,10 +430,7 @@ TEST(Outputs, TimeOutWritesTheBestSolutionSoFar) {
 
 TEST(Outputs, FileThatCannotBeWrittenEndsWithStatusOne) {
     TempDir dir;
-    GeneratorOptions options;
-    options.seed = 3;
-    options.customers = 4;
-    dir.write("instance.txt", roadFormat(generateInstance(options)));
+    testing::writeRoadInstance(dir, 3, 4);
     const ProgramRun run = runProgram(
         FLEET_ROADFLEET, {"--solution", "no/such/folder/run.json", "instance.txt", "4", "1", "60"},
         dir.path());

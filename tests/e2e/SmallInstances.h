@@ -21,4 +21,12 @@ inline void writeSmallInstances(const TempDir& dir) {
     dir.write("sea.txt", maritimeFormat(smallInstance(false)));
 }
 
+// instance.txt in `dir`: the generated road instance of this seed and size.
+inline void writeRoadInstance(const TempDir& dir, uint32_t seed, int customers) {
+    GeneratorOptions options;
+    options.seed = seed;
+    options.customers = customers;
+    dir.write("instance.txt", roadFormat(generateInstance(options)));
+}
+
 }  // namespace fleet::testing
