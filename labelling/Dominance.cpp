@@ -60,51 +60,17 @@ bool sweepDominates(const CostCurve& a, const CostCurve& b, const CostModel& mod
     }
 }
 
-// Steps after the load and open-customer tests: the costs, A's raised by
-// `raiseA`. The keys hold what the curves' first steps need, so that the
-// labels' own curves are read only when those steps do not decide.
-bool costDominates(const Label& a, const CurveKey& ka, const Label& b, const CurveKey& kb,
-                   const CostModel& model, bool farkas, double raiseA = 0.0) {
-    if (farkas)
-        return ka.dualCost + raiseA <= kb.dualCost && ka.lastTime <= kb.lastTime;
-    const double w = model.driverCostPerSecond;
-    if (kb.size == 1) {
-        // A arrives at its first breakpoint no later than B and waits.
-        if (kb.firstTime >= ka.firstTime) {
-            return kb.firstCost >= (kb.firstTime - ka.firstTime) * w + (ka.firstCost + raiseA);
-        }
-        if (ka.minTime > kb.firstTime)
-            return false;
-        const CostCurve& ca = a.curve;
-        for (std::size_t i = 1; i < ca.size(); ++i) {
-            if (kb.firstTime >= ca[i].time) {
-                return kb.firstCost >= (kb.firstTime - ca[i].time) * w + (ca[i].cost + raiseA);
-            }
-        }
-        return false;
-    }
-    if (ka.size == 1) {
-        return ka.firstTime <= kb.firstTime &&
-               (kb.firstTime - ka.firstTime) * w + (ka.fuelReducedCost + raiseA) <=
-                   kb.fuelReducedCost;
-    }
-    if (ka.lastTime > kb.lastTime)
-        return false;
-    if (ka.fuelReducedCost + raiseA > kb.fuelReducedCost)
-        return false;
-    return sweepDominates(a.curve, b.curve, model, raiseA);
-}
-
-// False when A's costs, raised by `raiseA` or more, cannot dominate B's: the
-// steps of costDominates that read only the keys. Every margin is at least 0,
-// so a pair that fails here with the cheap margin alone never needs the dear
-// one, and the decisions stay those of costDominates.
+// The steps of the cost comparison that read only the keys: false when A's
+// costs, raised by `raiseA` or more, cannot dominate B's. Every margin is at
+// least 0, so a pair that fails here with the cheap margin alone never needs
+// the dear one.
 bool costMayDominate(const CurveKey& ka, const CurveKey& kb, const CostModel& model, bool farkas,
                      double raiseA) {
     if (farkas)
         return ka.dualCost + raiseA <= kb.dualCost && ka.lastTime <= kb.lastTime;
     const double w = model.driverCostPerSecond;
     if (kb.size == 1) {
+        // A arrives at its first breakpoint no later than B and waits.
         if (kb.firstTime >= ka.firstTime)
             return kb.firstCost >= (kb.firstTime - ka.firstTime) * w + (ka.firstCost + raiseA);
         return !(ka.minTime > kb.firstTime);
@@ -115,6 +81,33 @@ bool costMayDominate(const CurveKey& ka, const CurveKey& kb, const CostModel& mo
                    kb.fuelReducedCost;
     }
     return !(ka.lastTime > kb.lastTime) && !(ka.fuelReducedCost + raiseA > kb.fuelReducedCost);
+}
+
+// Steps after the load and open-customer tests: the costs, A's raised by
+// `raiseA`. The keys decide first, so that the labels' own curves are read
+// only when they do not.
+bool costDominates(const Label& a, const CurveKey& ka, const Label& b, const CurveKey& kb,
+                   const CostModel& model, bool farkas, double raiseA = 0.0) {
+    if (!costMayDominate(ka, kb, model, farkas, raiseA))
+        return false;
+    if (farkas)
+        return true;
+    if (kb.size == 1) {
+        if (kb.firstTime >= ka.firstTime)
+            return true;
+        // A must speed up to one of its earlier breakpoints.
+        const double w = model.driverCostPerSecond;
+        const CostCurve& ca = a.curve;
+        for (std::size_t i = 1; i < ca.size(); ++i) {
+            if (kb.firstTime >= ca[i].time) {
+                return kb.firstCost >= (kb.firstTime - ca[i].time) * w + (ca[i].cost + raiseA);
+            }
+        }
+        return false;
+    }
+    if (ka.size == 1)
+        return true;
+    return sweepDominates(a.curve, b.curve, model, raiseA);
 }
 
 // Road fuel grows with the load on board: every later customer makes each

@@ -15,7 +15,7 @@ constexpr double kShortestDive = 3.0;
 
 // The column to fix next: the largest LP value below 1 among those not fixed
 // yet; null when the LP solution is integral.
-SCIP_VAR* columnToFix(SCIP* scip, const PricerState& state, bool& integral) {
+SCIP_VAR* columnToFix(const PricerState& state, bool& integral) {
     integral = true;
     SCIP_VAR* pick = nullptr;
     double best = 0.0;
@@ -69,7 +69,7 @@ SCIP_DECL_HEUREXEC(RouteDive::scip_exec) {
     int backtracks = 0;
     for (;;) {
         bool integral = false;
-        SCIP_VAR* pick = columnToFix(scip, state_, integral);
+        SCIP_VAR* pick = columnToFix(state_, integral);
         if (integral) {
             SCIP_SOL* sol = nullptr;
             SCIP_CALL(SCIPcreateSol(scip, &sol, heur));
