@@ -25,12 +25,11 @@
 #include <vector>
 
 #include "instance/InstanceData.h"
-#include "labelling/Clock.h"
 #include "labelling/CostCurve.h"
 #include "labelling/Extension.h"
 #include "labelling/Search.h"
-#include "master/MasterProblem.h"
-#include "master/PluginSetup.h"
+#include "network/SearchInput.h"
+#include "run/Clock.h"
 #include "tools/InstanceGenerator.h"
 
 namespace fleet {
@@ -74,12 +73,8 @@ bool generatedInstance(int n, Fleet fleet, InstanceData& data) {
 std::unique_ptr<Setup> makeSetup(const InstanceData& data, Fleet fleet) {
     auto s = std::make_unique<Setup>();
     const int n = static_cast<int>(data.customers.size());
-    MasterSettings settings;
-    settings.model = costModelFor(fleet, data);
-    settings.n = n;
-    settings.maxRoutesPerCall = std::max(1, n / 2);
-    settings.reductionShare = 0.6;
-    s->input = makeSearchInput(data, settings, buildArcMatrices(data, settings), {});
+    const CostModel road = costModelFor(fleet, data);
+    s->input = makeSearchInput(data, n, road, buildArcMatrices(data.customers, n, road));
     const CostModel& model = s->input.model;
     // pi = minus the cost of each one-customer route.
     const std::vector<double> zero(n, 0.0);

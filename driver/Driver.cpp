@@ -73,6 +73,7 @@ int runDriver(int argc, char** argv, const ProgramVariant& variant) {
     SCIP_RETCODE solved = SCIP_OKAY;
     RunResult result;
     InstanceData data;
+    ArcMatrices arcs;  // built once: the solve and the solution report read them
     try {
         const int nodes = variant.readerNodeCount(settings.n);
         data = InstanceData{};  // the reader sizes it from what the file holds
@@ -83,7 +84,8 @@ int runDriver(int argc, char** argv, const ProgramVariant& variant) {
             return 1;
         printBanner(settings.n, settings.v);
         settings.model = variant.costModel(data);
-        solved = solveMasterProblem(data, settings, result);
+        arcs = buildArcMatrices(data.customers, settings.n, settings.model);
+        solved = solveMasterProblem(data, arcs, settings, result);
     } catch (const std::bad_alloc&) {
         std::cerr << "Not enough memory for an instance of " << settings.n << " customers\n";
         return 1;
@@ -98,7 +100,8 @@ int runDriver(int argc, char** argv, const ProgramVariant& variant) {
     if (solved == SCIP_OKAY) {
         if (!writeResultsLine(results, variant, settings.n, settings.v, instancePath, result))
             return 1;
-        outputsWritten = writeRunOutputs(options, variant, settings, instancePath, data, result);
+        outputsWritten =
+            writeRunOutputs(options, variant, settings, instancePath, data, arcs, result);
     }
 
     if (variant.roadReporting) {

@@ -3,8 +3,8 @@
 #include <iosfwd>
 #include <string>
 
-#include "labelling/SearchInput.h"
-#include "pricing/RouteCuts.h"
+#include "cuts/RouteCuts.h"
+#include "network/SearchInput.h"
 
 namespace fleet {
 

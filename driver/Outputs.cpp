@@ -1,6 +1,6 @@
 #include "driver/Outputs.h"
 
-#include "master/ArcMatrices.h"
+#include "network/ArcMatrices.h"
 #include "solution/Report.h"
 #include "solution/SolutionFiles.h"
 #include "solution/Timeline.h"
@@ -13,7 +13,7 @@ const char* programName(const ProgramVariant& variant) {
 
 bool writeRunOutputs(const RunOptions& options, const ProgramVariant& variant,
                      const MasterSettings& settings, const std::string& instancePath,
-                     const InstanceData& data, const RunResult& result) {
+                     const InstanceData& data, const ArcMatrices& arcs, const RunResult& result) {
     if (options.solutionFile.empty() && options.vrplibFile.empty() &&
         options.timelineFile.empty()) {
         return true;
@@ -21,9 +21,7 @@ bool writeRunOutputs(const RunOptions& options, const ProgramVariant& variant,
     const RunRequest request{programName(variant), variant.fleet, instancePath,
                              settings.n,           settings.v,    settings.timeLimit};
     const CostModel& model = settings.model;
-    const BitMatrix lowerSpeedArcs =
-        buildLowerSpeedArcs(data.customers, model.lowerSpeed, settings.n, model.epsilon);
-    const SolutionReport report = buildReport(request, result, data, model, lowerSpeedArcs);
+    const SolutionReport report = buildReport(request, result, data, model, arcs.lowerSpeedArcs);
     bool written = true;
     if (!options.solutionFile.empty())
         written = writeTextFile(options.solutionFile, solutionJson(report)) && written;

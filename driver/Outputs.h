@@ -5,7 +5,7 @@
 #include "driver/Options.h"
 #include "driver/ProgramVariant.h"
 #include "master/MasterProblem.h"
-#include "master/RunResult.h"
+#include "run/RunResult.h"
 
 namespace fleet {
 
@@ -17,6 +17,6 @@ const char* programName(const ProgramVariant& variant);
 // named on standard error).
 bool writeRunOutputs(const RunOptions& options, const ProgramVariant& variant,
                      const MasterSettings& settings, const std::string& instancePath,
-                     const InstanceData& data, const RunResult& result);
+                     const InstanceData& data, const ArcMatrices& arcs, const RunResult& result);
 
 }  // namespace fleet

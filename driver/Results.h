@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "driver/ProgramVariant.h"
-#include "master/RunResult.h"
+#include "run/RunResult.h"
 
 namespace fleet {
 

@@ -2,7 +2,7 @@
 
 #include <csignal>
 
-#include "labelling/Clock.h"
+#include "run/Clock.h"
 
 namespace fleet {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "cost/CostModel.h"
 #include "fuzz/FuzzSupport.h"
-#include "master/ArcMatrices.h"
+#include "network/ArcMatrices.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fleet::fuzz::silenceReaderMessages();

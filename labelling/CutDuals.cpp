@@ -62,4 +62,20 @@ std::vector<double> closingDuals(const std::vector<double>& pi, const CutDuals& 
     return closing;
 }
 
+void CutDuals::addCapacitySet(const std::vector<uint8_t>& members, double dual) {
+    CutDuals& cutDuals = *this;
+    const int n = cutDuals.n;
+    if (cutDuals.values.empty())
+        cutDuals.values.assign(static_cast<std::size_t>(n + 1) * n, 0.0);
+    for (int from = 0; from <= n; ++from) {
+        if (from < n && members[from])
+            continue;
+        double* row = &cutDuals.values[static_cast<std::size_t>(from) * n];
+        for (int to = 0; to < n; ++to) {
+            if (members[to])
+                row[to] -= dual;
+        }
+    }
+}
+
 }  // namespace fleet

@@ -34,6 +34,9 @@ struct CutDuals {
         return values.empty() ? 0.0
                               : values[static_cast<std::size_t>(from < 0 ? n : from) * n + to];
     }
+    // The arc terms of a capacity cut's dual: an arc into the set (by customer
+    // id) from outside it or from the depot is charged minus the dual.
+    void addCapacitySet(const std::vector<uint8_t>& members, double dual);
     // Adds a subset row over customers below n (set n first); a negative
     // charge counts as none.
     void addSubsetRow(const std::array<int32_t, 3>& members, double charge);

@@ -7,14 +7,9 @@
 
 #include "instance/Customer.h"
 #include "labelling/CostCurve.h"
+#include "network/ArcSets.h"
 
 namespace fleet {
-
-using BitMatrix = std::vector<std::vector<bool>>;  // n rows of n bits, row = tail customer
-using WordRow = std::vector<uint64_t>;             // customer id at bit id%64 of word id/64
-using WordRows = std::vector<WordRow>;
-
-inline int wordsForCustomers(int n) { return (n + 63) / 64; }
 
 // A partial route from the depot to `lastCustomer`, with its schedule (the
 // `speed` and `serviceStart` of the customer copies in `path`), its load, its

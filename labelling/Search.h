@@ -5,7 +5,7 @@
 
 #include "labelling/CompletionBound.h"
 #include "labelling/Label.h"
-#include "labelling/SearchInput.h"
+#include "network/SearchInput.h"
 
 namespace fleet {
 

@@ -7,15 +7,15 @@
 
 #include <scip/scipdefplugins.h>
 
-#include "labelling/Clock.h"
-#include "labelling/Construction.h"
+#include "heuristics/Construction.h"
+#include "heuristics/scip/RestrictedMaster.h"
+#include "heuristics/scip/StartingSolution.h"
 #include "master/PluginSetup.h"
-#include "master/RestrictedMaster.h"
 #include "master/SolutionReadout.h"
-#include "master/StartingSolution.h"
-#include "master/StopRequests.h"
 #include "pricing/PricerState.h"
 #include "pricing/Progress.h"
+#include "run/Clock.h"
+#include "run/scip/StopRequests.h"
 
 namespace fleet {
 
@@ -186,11 +186,10 @@ SCIP_RETCODE buildMasterModel(SCIP* scip, int n, int v,
     return SCIP_OKAY;
 }
 
-SCIP_RETCODE solveMasterProblem(const InstanceData& data, const MasterSettings& settings,
-                                RunResult& result) {
+SCIP_RETCODE solveMasterProblem(const InstanceData& data, const ArcMatrices& arcs,
+                                const MasterSettings& settings, RunResult& result) {
     const int n = settings.n;
     const std::string stamp = localTimeStamp("%Y-%m-%d %H-%M");
-    const ArcMatrices arcs = buildArcMatrices(data, settings);
 
     PluginData plugins;                                // outlives SCIP, whose pricer refers to it
     ProgressMeter progress(settings.progressSeconds);  // likewise

@@ -6,10 +6,11 @@
 #include <scip/scip.h>
 
 #include "cost/CostModel.h"
+#include "cuts/RouteCuts.h"
 #include "instance/InstanceData.h"
-#include "labelling/SearchInput.h"
-#include "master/RunResult.h"
-#include "pricing/RouteCuts.h"
+#include "network/ArcMatrices.h"
+#include "network/SearchInput.h"
+#include "run/RunResult.h"
 
 namespace fleet {
 
@@ -27,11 +28,11 @@ struct MasterSettings {
     CutSettings cuts;  // the cuts separated at the root
 };
 
-// Builds the set-partitioning master in SCIP, sets up the plug-ins, solves,
-// fills `result` and frees SCIP. Returns the first failing SCIP call's code;
+// Builds the set-partitioning master in SCIP over the run's arc matrices, sets up the plug-ins,
+// solves, fills `result` and frees SCIP. Returns the first failing SCIP call's code;
 // SCIP_BRANCHERROR when the LP of a node had no arc to branch on.
-SCIP_RETCODE solveMasterProblem(const InstanceData& data, const MasterSettings& settings,
-                                RunResult& result);
+SCIP_RETCODE solveMasterProblem(const InstanceData& data, const ArcMatrices& arcs,
+                                const MasterSettings& settings, RunResult& result);
 
 // The problem "Brambleway": a modifiable set-partitioning row "S<i>" per
 // customer and the modifiable fleet row "R0" (= v), no variables. The rows'

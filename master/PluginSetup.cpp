@@ -5,14 +5,13 @@
 #include <objscip/objpricer.h>
 
 #include "branching/Branching.h"
-#include "labelling/Clock.h"
-#include "labelling/SearchInput.h"
-#include "master/ArcMatrices.h"
-#include "master/CutSeparator.h"
+#include "cuts/scip/CutSeparator.h"
+#include "heuristics/scip/RestrictedMaster.h"
+#include "heuristics/scip/RouteDive.h"
 #include "master/MasterProblem.h"
-#include "master/RestrictedMaster.h"
-#include "master/RouteDive.h"
+#include "network/SearchInput.h"
 #include "pricing/Pricer.h"
+#include "run/Clock.h"
 
 namespace fleet {
 
@@ -31,32 +30,6 @@ std::unique_ptr<Branching>& runBranching() {
 
 }  // namespace
 
-ArcMatrices buildArcMatrices(const InstanceData& data, const MasterSettings& settings) {
-    const CostModel& model = settings.model;
-    ArcMatrices arcs;
-    arcs.feasibleArcs =
-        buildFeasibleArcs(data.customers, settings.n, model.upperSpeed, model.epsilon, model.fleet);
-    arcs.lowerSpeedArcs =
-        buildLowerSpeedArcs(data.customers, model.lowerSpeed, settings.n, model.epsilon);
-    return arcs;
-}
-
-SearchInput makeSearchInput(const InstanceData& data, const MasterSettings& settings,
-                            const ArcMatrices& arcs, Deadline deadline) {
-    SearchInput search;
-    search.model = settings.model;
-    search.numCustomers = settings.n;
-    search.customers = data.customers;
-    search.feasibleArcs = arcs.feasibleArcs;
-    search.lowerSpeedArcs = arcs.lowerSpeedArcs;
-    search.vehicleCapacity = data.vehicleCapacity;
-    search.maxRoutesPerCall = settings.maxRoutesPerCall;
-    search.reductionShare = settings.reductionShare;
-    search.deadline = deadline;
-    packArcWords(search);
-    return search;
-}
-
 SCIP_RETCODE setUpPlugins(SCIP* scip, const InstanceData& data, const MasterSettings& settings,
                           const ArcMatrices& arcs,
                           const std::vector<SCIP_CONS*>& customerConstraints,
@@ -71,7 +44,10 @@ SCIP_RETCODE setUpPlugins(SCIP* scip, const InstanceData& data, const MasterSett
     plugins.startClock = clockMilliseconds();
 
     const Deadline deadline{plugins.startClock, settings.timeLimit};
-    SearchInput search = makeSearchInput(data, settings, arcs, deadline);
+    SearchInput search = makeSearchInput(data, settings.n, settings.model, arcs);
+    search.maxRoutesPerCall = settings.maxRoutesPerCall;
+    search.reductionShare = settings.reductionShare;
+    search.deadline = deadline;
     search.clockCadence = kRunClockCadence;
     search.method = settings.searchMethod;
     auto pricer = std::make_unique<Pricer>(scip, settings.pricerName, std::move(search),

@@ -5,8 +5,8 @@
 #include <scip/scip.h>
 
 #include "instance/InstanceData.h"
-#include "labelling/Label.h"
-#include "labelling/SearchInput.h"
+#include "network/ArcMatrices.h"
+#include "network/SearchInput.h"
 #include "pricing/ArcBranchingRecords.h"
 
 namespace fleet {
@@ -14,12 +14,6 @@ namespace fleet {
 struct MasterSettings;
 struct PricerState;
 class RestrictedMasterHeuristic;
-
-// Built before SCIP exists; the pricer takes copies.
-struct ArcMatrices {
-    BitMatrix feasibleArcs;
-    BitMatrix lowerSpeedArcs;
-};
 
 // The data the plug-ins share, kept alive by the master until SCIP is freed.
 struct PluginData {
@@ -30,14 +24,7 @@ struct PluginData {
     RestrictedMasterHeuristic* restrictedMaster = nullptr;
 };
 
-// First part: the two arc matrices.
-ArcMatrices buildArcMatrices(const InstanceData& data, const MasterSettings& settings);
-
-// What the labelling search reads for this solve, as the pricer gets it.
-SearchInput makeSearchInput(const InstanceData& data, const MasterSettings& settings,
-                            const ArcMatrices& arcs, Deadline deadline);
-
-// Second part: branching records, startClock, the pricer, the branching rule
+// Branching records, startClock, the pricer, the branching rule
 // and the restricted master heuristic, registered with SCIP.
 SCIP_RETCODE setUpPlugins(SCIP* scip, const InstanceData& data, const MasterSettings& settings,
                           const ArcMatrices& arcs,

@@ -2,7 +2,7 @@
 
 #include <scip/scip.h>
 
-#include "master/RunResult.h"
+#include "run/RunResult.h"
 
 namespace fleet {
 

@@ -6,7 +6,7 @@
 
 #include <scip/type_cons.h>
 
-#include "labelling/SearchInput.h"
+#include "network/SearchInput.h"
 
 namespace fleet {
 

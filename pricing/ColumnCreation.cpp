@@ -5,8 +5,8 @@
 #include <scip/cons_linear.h>
 #include <scip/cons_setppc.h>
 
+#include "cuts/RouteCuts.h"
 #include "pricing/Pricer.h"
-#include "pricing/RouteCuts.h"
 
 namespace fleet {
 
@@ -108,7 +108,7 @@ SCIP_RETCODE addRouteColumn(SCIP* scip, PricerState& state, const Route& route) 
         }
     }
     for (const CutRow& cut : state.cuts) {
-        const int32_t coefficient = cutCoefficient(cut, ids);
+        const int32_t coefficient = cutCoefficient(cut.set, ids);
         if (coefficient > 0)
             SCIP_CALL(SCIPaddVarToRow(scip, cut.row, var, static_cast<double>(coefficient)));
     }

@@ -13,8 +13,8 @@
 #include <scip/cons_linear.h>
 #include <scip/cons_setppc.h>
 
+#include "cuts/RouteCuts.h"
 #include "labelling/Search.h"
-#include "pricing/RouteCuts.h"
 
 namespace fleet {
 
@@ -152,10 +152,10 @@ SCIP_RETCODE Pricer::priceRoutes(SCIP* scip, bool farkas, bool& exactSearchCut) 
             continue;
         // A subset row (at most 1) has a dual of at most 0: a charge on the
         // routes through two of its customers.
-        if (cut.kind == CutKind::Capacity)
-            addCutDuals(cutDuals, cut.members, dual);
+        if (cut.set.kind == CutKind::Capacity)
+            cutDuals.addCapacitySet(cut.set.members, dual);
         else
-            cutDuals.addSubsetRow(cut.triple, -dual);
+            cutDuals.addSubsetRow(cut.set.triple, -dual);
     }
     // The arc reductions drop a customer whose pi cannot pay for its visit;
     // the cuts' duals on the arcs in and out of it may, so they count too.

@@ -8,7 +8,8 @@
 #include <scip/type_lp.h>
 #include <scip/type_var.h>
 
-#include "labelling/SearchInput.h"
+#include "cuts/RouteCuts.h"
+#include "network/SearchInput.h"
 #include "pricing/ArcBranchingRecords.h"
 
 namespace fleet {
@@ -18,16 +19,10 @@ struct PricedColumn {
     std::vector<int> customerIds;  // visiting order, depot excluded
 };
 
-// A cut of the master: its row, and the set it is over. A capacity cut is
-// entered by the routes at least as often as its set needs vehicles; a
-// subset row holds at most one route that visits two of its three customers.
-enum class CutKind { Capacity, SubsetRow };
-
+// A cut of the master: its row, and the set it is over.
 struct CutRow {
     SCIP_ROW* row = nullptr;
-    CutKind kind = CutKind::Capacity;
-    std::vector<uint8_t> members;     // capacity: by customer id
-    std::array<int32_t, 3> triple{};  // subset row
+    CutSet set;
 };
 
 // What pricing and branching share for a whole solve: the search's input, the

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <iostream>
 
-#include "labelling/Clock.h"
 #include "pricing/Pricer.h"
+#include "run/Clock.h"
 
 namespace fleet {
 namespace {

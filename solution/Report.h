@@ -8,7 +8,7 @@
 #include "cost/CostModel.h"
 #include "instance/InstanceData.h"
 #include "labelling/Label.h"
-#include "master/RunResult.h"
+#include "run/RunResult.h"
 
 namespace fleet {
 

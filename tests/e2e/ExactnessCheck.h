@@ -21,8 +21,7 @@
 #include "instance/InstanceData.h"
 #include "labelling/CostCurve.h"
 #include "labelling/Extension.h"
-#include "master/MasterProblem.h"
-#include "master/PluginSetup.h"
+#include "network/SearchInput.h"
 #include "support/RunProgram.h"
 
 namespace fleet::testing {
@@ -68,10 +67,7 @@ class RouteEnumerator {
 
   private:
     static ArcMatrices arcsFor(const InstanceData& data, int n, const CostModel& model) {
-        MasterSettings settings;
-        settings.model = model;
-        settings.n = n;
-        return buildArcMatrices(data, settings);
+        return buildArcMatrices(data.customers, n, model);
     }
 
     void grow(const Label& label, uint32_t set, RouteEnumeration& result) {

@@ -21,7 +21,6 @@
 #include "labelling/Extension.h"
 #include "labelling/LabellingFixtures.h"
 #include "labelling/SearchFixtures.h"
-#include "pricing/RouteCuts.h"
 
 namespace fleet {
 namespace {
@@ -415,7 +414,7 @@ Call randomCall(std::mt19937& rng, const SearchInput& p, double dualScale, bool 
             std::vector<uint8_t> members(n);
             for (uint8_t& m : members)
                 m = uniform(rng) < 0.5;
-            addCutDuals(call.cutDuals, members, 0.5 * dualScale * uniform(rng));
+            call.cutDuals.addCapacitySet(members, 0.5 * dualScale * uniform(rng));
         }
         for (int j = 0; j < n; ++j) {
             if (uniform(rng) < 0.3)

@@ -7,9 +7,7 @@
 #include "cost/CostModel.h"
 #include "instance/InstanceData.h"
 #include "labelling/Search.h"
-#include "labelling/SearchInput.h"
-#include "master/MasterProblem.h"
-#include "master/PluginSetup.h"
+#include "network/SearchInput.h"
 #include "support/RunProgram.h"
 #include "tools/InstanceGenerator.h"
 
@@ -53,12 +51,11 @@ inline GeneratorOptions openWindows(uint32_t seed, int customers) {
 // The search's input for an instance as the plug-in set-up builds it for a
 // run with all its customers; no deadline unless one is given.
 inline SearchInput searchInputFor(const InstanceData& data, Fleet fleet, Deadline deadline = {}) {
-    MasterSettings settings;
-    settings.model = costModelFor(fleet, data);
-    settings.n = static_cast<int>(data.customers.size());
-    settings.maxRoutesPerCall = std::max(1, settings.n / 2);
-    settings.reductionShare = 0.6;
-    return makeSearchInput(data, settings, buildArcMatrices(data, settings), deadline);
+    const CostModel model = costModelFor(fleet, data);
+    const int n = static_cast<int>(data.customers.size());
+    SearchInput input = makeSearchInput(data, n, model, buildArcMatrices(data.customers, n, model));
+    input.deadline = deadline;
+    return input;
 }
 
 }  // namespace fleet::testing

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "labelling/Clock.h"
 #include "labelling/SearchFixtures.h"
+#include "run/Clock.h"
 
 namespace fleet {
 namespace {

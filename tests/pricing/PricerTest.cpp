@@ -62,7 +62,7 @@ struct ProgramSetUp {
         settings.timeLimit = 60;
         // The instances below branch at a fractional root, which cuts would close.
         settings.cuts = CutSettings{false, false};
-        arcs = buildArcMatrices(data, settings);
+        arcs = buildArcMatrices(data.customers, n, settings.model);
         EXPECT_EQ(SCIPcreate(&scip), SCIP_OKAY);
         EXPECT_EQ(SCIPincludeDefaultPlugins(scip), SCIP_OKAY);
         SCIPsetMessagehdlrQuiet(scip, TRUE);

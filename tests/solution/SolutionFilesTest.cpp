@@ -7,7 +7,7 @@
 
 #include "labelling/RouteSchedule.h"
 #include "labelling/SearchFixtures.h"
-#include "master/ArcMatrices.h"
+#include "network/ArcMatrices.h"
 #include "solution/Checker.h"
 #include "solution/SolutionFiles.h"
 #include "solution/Timeline.h"

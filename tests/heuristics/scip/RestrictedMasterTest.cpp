@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "master/RestrictedMaster.h"
+#include "heuristics/scip/RestrictedMaster.h"
 
 namespace fleet {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "cost/CostModel.h"
 #include "instance/Customer.h"
-#include "labelling/Label.h"
+#include "network/ArcSets.h"
 
 namespace fleet {
 
@@ -18,5 +18,15 @@ BitMatrix buildFeasibleArcs(const std::vector<Customer>& customers, int n, doubl
 // lower speed; the diagonal (j, j) stands for the arc from the depot to j.
 BitMatrix buildLowerSpeedArcs(const std::vector<Customer>& customers, double lowerSpeed, int n,
                               double epsilon);
+
+// The two matrices of a run, built once from the instance: the pricer, the
+// construction and the solution report read the same sets.
+struct ArcMatrices {
+    BitMatrix feasibleArcs;
+    BitMatrix lowerSpeedArcs;
+};
+
+ArcMatrices buildArcMatrices(const std::vector<Customer>& customers, int n,
+                             const CostModel& model);
 
 }  // namespace fleet

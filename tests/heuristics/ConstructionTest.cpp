@@ -4,7 +4,7 @@
 #include <numeric>
 #include <vector>
 
-#include "labelling/Construction.h"
+#include "heuristics/Construction.h"
 #include "labelling/CostCurve.h"
 #include "labelling/Extension.h"
 #include "labelling/LabellingFixtures.h"

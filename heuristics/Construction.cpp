@@ -1,4 +1,4 @@
-#include "labelling/Construction.h"
+#include "heuristics/Construction.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include <objscip/objsepa.h>
 
 #include "pricing/PricerState.h"
-#include "pricing/RouteCuts.h"
+#include "cuts/RouteCuts.h"
 
 namespace fleet {
 

@@ -1,4 +1,4 @@
-#include "master/ArcMatrices.h"
+#include "network/ArcMatrices.h"
 
 #include <cassert>
 #include <cstddef>
@@ -67,6 +67,28 @@ BitMatrix buildLowerSpeedArcs(const std::vector<Customer>& customers, double low
         }
     }
     return arcs;
+}
+
+ArcMatrices buildArcMatrices(const std::vector<Customer>& customers, int n,
+                             const CostModel& model) {
+    ArcMatrices arcs;
+    arcs.feasibleArcs =
+        buildFeasibleArcs(customers, n, model.upperSpeed, model.epsilon, model.fleet);
+    arcs.lowerSpeedArcs = buildLowerSpeedArcs(customers, model.lowerSpeed, n, model.epsilon);
+    return arcs;
+}
+
+WordRows packRows(const BitMatrix& matrix, int n) {
+    assert(static_cast<int>(matrix.size()) == n);
+    const int words = wordsForCustomers(n);
+    WordRows rows(n, WordRow(words, 0));
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) {
+            if (matrix[i][j])
+                setBit(rows[i].data(), j);
+        }
+    }
+    return rows;
 }
 
 }  // namespace fleet

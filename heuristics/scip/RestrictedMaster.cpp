@@ -1,4 +1,4 @@
-#include "master/RestrictedMaster.h"
+#include "heuristics/scip/RestrictedMaster.h"
 
 #include <algorithm>
 #include <set>
@@ -8,7 +8,7 @@
 #include <scip/cons_setppc.h>
 #include <scip/scipdefplugins.h>
 
-#include "master/StopRequests.h"
+#include "run/scip/StopRequests.h"
 
 namespace fleet {
 namespace {

@@ -6,8 +6,10 @@
 
 #include "cost/CostModel.h"
 #include "instance/Customer.h"
-#include "labelling/Clock.h"
-#include "labelling/Label.h"
+#include "instance/InstanceData.h"
+#include "network/ArcMatrices.h"
+#include "network/ArcSets.h"
+#include "run/Clock.h"
 
 namespace fleet {
 
@@ -62,5 +64,11 @@ struct SearchInput {
 
 // Fills `wordsPerRow` and `feasibleArcWords` from `numCustomers` and `feasibleArcs`.
 void packArcWords(SearchInput& input);
+
+// What the search reads for the first n customers of an instance, with the
+// run's arc matrices; maxRoutesPerCall n / 2 (at least 1), the other settings
+// at their defaults.
+SearchInput makeSearchInput(const InstanceData& data, int n, const CostModel& model,
+                            const ArcMatrices& arcs);
 
 }  // namespace fleet

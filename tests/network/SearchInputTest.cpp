@@ -1,4 +1,4 @@
-#include "labelling/SearchInput.h"
+#include "network/SearchInput.h"
 
 #include <gtest/gtest.h>
 

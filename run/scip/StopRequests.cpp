@@ -1,6 +1,6 @@
-#include "master/StopRequests.h"
+#include "run/scip/StopRequests.h"
 
-#include "labelling/Clock.h"
+#include "run/Clock.h"
 
 namespace fleet {
 namespace {

@@ -1,4 +1,4 @@
-#include "master/ArcMatrices.h"
+#include "network/ArcMatrices.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <vector>
 
-#include "pricing/RouteCuts.h"
+#include "cuts/RouteCuts.h"
 
 namespace fleet {
 namespace {
@@ -88,8 +88,8 @@ TEST(SubsetRows, FoundWhereHalfRoutesServeTwoOfThreeTooOften) {
 TEST(CapacityCuts, DualsCreditEveryArcIntoTheSetAndNoOther) {
     CutDuals duals;
     duals.n = 3;
-    addCutDuals(duals, {1, 0, 1}, 2.0);
-    addCutDuals(duals, {0, 1, 0}, 0.5);
+    duals.addCapacitySet({1, 0, 1}, 2.0);
+    duals.addCapacitySet({0, 1, 0}, 0.5);
     // From the depot into the set, from outside into it; not within it.
     EXPECT_DOUBLE_EQ(duals.at(-1, 0), -2.0);
     EXPECT_DOUBLE_EQ(duals.at(-1, 1), -0.5);

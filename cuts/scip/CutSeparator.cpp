@@ -1,10 +1,10 @@
-#include "master/CutSeparator.h"
+#include "cuts/scip/CutSeparator.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
-#include "pricing/RouteCuts.h"
+#include "cuts/RouteCuts.h"
 
 namespace fleet {
 
@@ -23,13 +23,12 @@ CutSeparator::CutSeparator(SCIP* scip, PricerState& state, CutSettings settings)
 
 bool CutSeparator::known(const CutRow& cut) const {
     return std::any_of(state_.cuts.begin(), state_.cuts.end(), [&](const CutRow& row) {
-        return row.kind == cut.kind && (cut.kind == CutKind::Capacity ? row.members == cut.members
-                                                                      : row.triple == cut.triple);
+        return sameCutSet(row.set, cut.set);
     });
 }
 
 SCIP_RETCODE CutSeparator::addCut(SCIP* scip, SCIP_SEPA* sepa, CutRow cut, double lhs, double rhs) {
-    const std::string name = (cut.kind == CutKind::Capacity ? "capacity" : "subsetrow") +
+    const std::string name = (cut.set.kind == CutKind::Capacity ? "capacity" : "subsetrow") +
                              std::to_string(state_.cuts.size());
     SCIP_CALL(
         SCIPcreateEmptyRowSepa(scip, &cut.row, sepa, name.c_str(), lhs, rhs, FALSE, TRUE, FALSE));
@@ -37,7 +36,7 @@ SCIP_RETCODE CutSeparator::addCut(SCIP* scip, SCIP_SEPA* sepa, CutRow cut, doubl
     state_.cuts.push_back(cut);
     SCIP_CALL(SCIPcacheRowExtensions(scip, cut.row));
     for (const PricedColumn& column : state_.columns) {
-        const int32_t coefficient = cutCoefficient(cut, column.customerIds);
+        const int32_t coefficient = cutCoefficient(cut.set, column.customerIds);
         if (coefficient > 0)
             SCIP_CALL(SCIPaddVarToRow(scip, cut.row, column.variable, coefficient));
     }
@@ -86,7 +85,7 @@ SCIP_DECL_SEPAEXECLP(CutSeparator::scip_execlp) {
         for (const CapacitySet& set : findCapacitySets(
                  flows, demands, state_.search.vehicleCapacity, kCutsPerRound, kMinViolation)) {
             CutRow cut;
-            cut.members = set.members;
+            cut.set.members = set.members;
             if (known(cut))
                 continue;
             SCIP_CALL(addCut(scip, sepa, cut, set.vehicles, SCIPinfinity(scip)));
@@ -97,8 +96,8 @@ SCIP_DECL_SEPAEXECLP(CutSeparator::scip_execlp) {
         const int room = std::min(kCutsPerRound, kMaxSubsetRows - subsetRows_);
         for (const SubsetRow& row : findSubsetRows(n, routes, room, kMinViolation)) {
             CutRow cut;
-            cut.kind = CutKind::SubsetRow;
-            cut.triple = row.members;
+            cut.set.kind = CutKind::SubsetRow;
+            cut.set.triple = row.members;
             if (known(cut))
                 continue;
             SCIP_CALL(addCut(scip, sepa, cut, -SCIPinfinity(scip), 1.0));

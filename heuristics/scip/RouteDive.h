@@ -3,7 +3,7 @@
 #include <objscip/objheur.h>
 #include <scip/scip.h>
 
-#include "labelling/Clock.h"
+#include "run/Clock.h"
 #include "pricing/PricerState.h"
 
 namespace fleet {

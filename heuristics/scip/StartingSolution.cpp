@@ -1,4 +1,4 @@
-#include "master/StartingSolution.h"
+#include "heuristics/scip/StartingSolution.h"
 
 #include <scip/cons_linear.h>
 #include <scip/cons_setppc.h>

@@ -1,4 +1,4 @@
-#include "labelling/Clock.h"
+#include "run/Clock.h"
 
 #include <atomic>
 #include <chrono>

@@ -70,12 +70,20 @@ struct ValuedRoute {
 std::vector<SubsetRow> findSubsetRows(int n, const std::vector<ValuedRoute>& routes, int maxRows,
                                       double minViolation);
 
-// The coefficient of the route visiting `ids` in the cut's row.
-struct CutRow;
-int32_t cutCoefficient(const CutRow& cut, const std::vector<int>& ids);
+// The set a cut of the master is over. A capacity cut is entered by the
+// routes at least as often as its set needs vehicles; a subset row holds at
+// most one route that visits two of its three customers.
+enum class CutKind { Capacity, SubsetRow };
 
-// The arc terms of the cuts' duals: an arc into a set from outside it (or
-// from the depot) is charged minus the set's dual, added over the sets.
-void addCutDuals(CutDuals& cutDuals, const std::vector<uint8_t>& members, double dual);
+struct CutSet {
+    CutKind kind = CutKind::Capacity;
+    std::vector<uint8_t> members;     // capacity: by customer id
+    std::array<int32_t, 3> triple{};  // subset row
+};
+
+bool sameCutSet(const CutSet& a, const CutSet& b);
+
+// The coefficient of the route visiting `ids` in the cut's row.
+int32_t cutCoefficient(const CutSet& cut, const std::vector<int>& ids);
 
 }  // namespace fleet

@@ -1,6 +1,5 @@
-#include "pricing/RouteCuts.h"
+#include "cuts/RouteCuts.h"
 
-#include "pricing/PricerState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -130,24 +129,14 @@ std::vector<SubsetRow> findSubsetRows(int n, const std::vector<ValuedRoute>& rou
     return found;
 }
 
-int32_t cutCoefficient(const CutRow& cut, const std::vector<int>& ids) {
-    return cut.kind == CutKind::Capacity ? entriesInto(cut.members, ids)
-                                         : subsetRowCoefficient(cut.triple, ids);
+bool sameCutSet(const CutSet& a, const CutSet& b) {
+    return a.kind == b.kind &&
+           (a.kind == CutKind::Capacity ? a.members == b.members : a.triple == b.triple);
 }
 
-void addCutDuals(CutDuals& cutDuals, const std::vector<uint8_t>& members, double dual) {
-    const int n = cutDuals.n;
-    if (cutDuals.values.empty())
-        cutDuals.values.assign(static_cast<std::size_t>(n + 1) * n, 0.0);
-    for (int from = 0; from <= n; ++from) {
-        if (from < n && members[from])
-            continue;
-        double* row = &cutDuals.values[static_cast<std::size_t>(from) * n];
-        for (int to = 0; to < n; ++to) {
-            if (members[to])
-                row[to] -= dual;
-        }
-    }
+int32_t cutCoefficient(const CutSet& cut, const std::vector<int>& ids) {
+    return cut.kind == CutKind::Capacity ? entriesInto(cut.members, ids)
+                                         : subsetRowCoefficient(cut.triple, ids);
 }
 
 }  // namespace fleet

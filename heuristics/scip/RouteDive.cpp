@@ -1,4 +1,4 @@
-#include "master/RouteDive.h"
+#include "heuristics/scip/RouteDive.h"
 
 #include <algorithm>
 #include <vector>

@@ -5,8 +5,8 @@
 #include <objscip/objheur.h>
 #include <scip/scip.h>
 
-#include "labelling/Clock.h"
-#include "labelling/SearchInput.h"
+#include "run/Clock.h"
+#include "network/SearchInput.h"
 #include "pricing/PricerState.h"
 
 namespace fleet {

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "labelling/Clock.h"
+#include "run/Clock.h"
 #include "labelling/Label.h"
-#include "labelling/SearchInput.h"
+#include "network/SearchInput.h"
 
 namespace fleet {
 
