@@ -11,7 +11,50 @@ namespace fleet {
 // and speed alone.
 enum class Fleet { Road, Sea };
 
-// Everything the cost and speed model needs to know about the program it runs in.
+// Road fuel: fuel per metre is engine / v + curb + load x L + aero x v^2, bought
+// at the fuel price.
+namespace roadFuel {
+inline constexpr double kFuelPrice = 1.4;
+inline constexpr double kEngine = 0.00101763908;
+inline constexpr double kCurb = 5.33605218e-5;
+inline constexpr double kLoad = 8.40323178e-9;
+inline constexpr double kAero = 1.41223439e-7;
+inline constexpr double kPricedEngine = 0.001424694712;
+inline constexpr double kPricedAero = 1.9771281459999998e-07;
+inline constexpr double kTwicePricedAero = 3.9542562919999995e-07;
+static_assert(kFuelPrice * kEngine == kPricedEngine);
+static_assert(kFuelPrice * kAero == kPricedAero);
+static_assert(2.0 * kPricedAero == kTwicePricedAero);
+}  // namespace roadFuel
+
+// Sea fuel per unit of distance: quadratic x v^2 - linear x v + constant.
+namespace shipFuel {
+inline constexpr double kQuadratic = 0.0036;
+inline constexpr double kLinear = 0.1015;
+inline constexpr double kConstant = 0.8848;
+inline constexpr double kTwiceQuadratic = 0.0072;
+}  // namespace shipFuel
+
+// Road fuel per metre: engine / v + curb + load x L + aero x v^2 litres, bought
+// at `price` per litre.
+struct RoadFuel {
+    double price = roadFuel::kFuelPrice;
+    double engine = roadFuel::kEngine;
+    double curb = roadFuel::kCurb;
+    double load = roadFuel::kLoad;
+    double aero = roadFuel::kAero;
+};
+
+// Sea fuel per unit of distance: quadratic x v^2 - linear x v + constant.
+struct ShipFuel {
+    double quadratic = shipFuel::kQuadratic;
+    double linear = shipFuel::kLinear;
+    double constant = shipFuel::kConstant;
+};
+
+// Everything the cost and speed model knows about the program it runs in. The
+// differences between road and sea are the named questions below; nothing
+// outside cost/ asks for the fleet to price anything.
 struct CostModel {
     Fleet fleet = Fleet::Road;
     double lowerSpeed = 0.0;
@@ -19,6 +62,22 @@ struct CostModel {
     double upperSpeed = 0.0;
     double driverCostPerSecond = 0.0;  // road only; 0 at sea
     double epsilon = 0.0;
+    RoadFuel roadFuel;
+    ShipFuel shipFuel;
+
+    // A route pays its driver from leaving the depot to the return.
+    bool paysDriver() const { return fleet == Fleet::Road; }
+    // Fuel grows with the load on board, so a later customer makes every
+    // metre driven before it dearer.
+    bool fuelGrowsWithLoad() const { return fleet == Fleet::Road; }
+    // Every fuel and wage term is cut down to a whole multiple of epsilon,
+    // so that sums of them compare exactly.
+    bool cutsToGrid() const { return fleet == Fleet::Road; }
+    // An arc is open when the tail's service (road), or only its window (sea),
+    // leaves time to reach the head at the top speed.
+    bool arcsWaitForService() const { return fleet == Fleet::Road; }
+    // The fuel has a stated unit (litres), so fuel and CO2 can be reported.
+    bool fuelInLitres() const { return fleet == Fleet::Road; }
 };
 
 namespace road {
@@ -35,12 +94,23 @@ inline constexpr double kEpsilon = 1e-6;
 }  // namespace sea
 
 inline CostModel roadCostModel() {
-    return {Fleet::Road,       road::kLowerSpeed,          road::kCostOptimalSpeed,
-            road::kUpperSpeed, road::kDriverCostPerSecond, road::kEpsilon};
+    CostModel m;
+    m.fleet = Fleet::Road;
+    m.lowerSpeed = road::kLowerSpeed;
+    m.costOptimalSpeed = road::kCostOptimalSpeed;
+    m.upperSpeed = road::kUpperSpeed;
+    m.driverCostPerSecond = road::kDriverCostPerSecond;
+    m.epsilon = road::kEpsilon;
+    return m;
 }
 
 inline CostModel seaCostModel(double upperSpeed) {
-    return {Fleet::Sea, sea::kLowerSpeed, 0.0, upperSpeed, 0.0, sea::kEpsilon};
+    CostModel m;
+    m.fleet = Fleet::Sea;
+    m.lowerSpeed = sea::kLowerSpeed;
+    m.upperSpeed = upperSpeed;
+    m.epsilon = sea::kEpsilon;
+    return m;
 }
 
 // The model of a fleet for an instance: the road's constants, or the sea's with
