@@ -140,14 +140,22 @@ BENCHMARK(roadSegmentCrossings);
 // vehicle never waiting, speeds between the lowest speed and 23 m/s falling
 // along the path; windows open early or shortly before the stop, so that
 // speed-ups run into some of them.
-std::vector<Label> roadPaths(int n, int count) {
+// One path with the customers it reads.
+struct RoadPath {
+    std::vector<Customer> customers;
+    Label label;
+};
+
+std::vector<RoadPath> roadPaths(int n, int count) {
     std::mt19937_64 random(11 + n);
     std::uniform_int_distribution<int32_t> arc(3000, 20000);
     std::uniform_real_distribution<double> speed(road::kLowerSpeed, 23.0);
     std::uniform_real_distribution<double> slack(0.0, 1.0);
-    std::vector<Label> labels;
+    std::vector<RoadPath> paths;
     for (int l = 0; l < count; ++l) {
-        Label label(l + 1, n - 1, std::vector<bool>(n, true));
+        RoadPath p;
+        p.label.labelId = l + 1;
+        p.label.visited.assign(static_cast<std::size_t>(wordsForCustomers(n)), ~uint64_t{0});
         std::vector<int32_t> arcs(n);
         std::vector<double> speeds(n);
         for (int k = 0; k < n; ++k) {
@@ -166,36 +174,36 @@ std::vector<Label> roadPaths(int n, int count) {
             c.distances = DistanceRow(row);
             c.distanceFromDepot = k == 0 ? arcs[0] : 0;
             c.distanceToDepot = arc(random);
-            c.speed = speeds[k];
-            time += (k == 0 ? 0.0 : 300.0) + arcs[k] / c.speed;
-            c.serviceStart = time;
+            time += (k == 0 ? 0.0 : 300.0) + arcs[k] / speeds[k];
             c.dueTime = time;
-            c.readyTime = slack(random) < 0.3 ? time - 0.2 * arcs[k] / c.speed : 0.0;
-            label.path.push_back(c);
+            c.readyTime = slack(random) < 0.3 ? time - 0.2 * arcs[k] / speeds[k] : 0.0;
+            p.customers.push_back(c);
+            p.label.path.push_back({k, speeds[k], time});
         }
-        label.fuelReducedCost = 40.0;
-        label.dualCost = -60.0;
-        labels.push_back(std::move(label));
+        p.label.fuelReducedCost = 40.0;
+        p.label.dualCost = -60.0;
+        paths.push_back(std::move(p));
     }
-    return labels;
+    return paths;
 }
 
 void buildRoadCurves(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    std::vector<Label> labels = roadPaths(n, 64);
+    std::vector<RoadPath> paths = roadPaths(n, 64);
     const CostModel model = roadCostModel();
     size_t i = 0;
     double breakpoints = 0.0;
     for (auto _ : state) {
         // A fresh label each time: the curve starts without storage.
-        Label& label = labels[i];
+        RoadPath& p = paths[i];
+        Label& label = p.label;
         CostCurve().swap(label.curve);
         label.routeCost = 0.0;
         label.reducedCost = 0.0;
-        buildCostCurve(label, model, false);
+        buildCostCurve(label, p.customers, model, false);
         benchmark::DoNotOptimize(label.reducedCost);
         breakpoints += static_cast<double>(label.curve.size());
-        i = (i + 1) % labels.size();
+        i = (i + 1) % paths.size();
     }
     state.counters["breakpoints"] =
         benchmark::Counter(breakpoints / static_cast<double>(state.iterations()));

@@ -77,16 +77,16 @@ std::unique_ptr<Setup> makeSetup(const InstanceData& data, Fleet fleet) {
     s->input = makeSearchInput(data, n, road, buildArcMatrices(data.customers, n, road));
     const CostModel& model = s->input.model;
     // pi = minus the cost of each one-customer route.
-    const std::vector<double> zero(n, 0.0);
     const BitMatrix all(n, std::vector<bool>(n, true));
+    const PricingDuals zero = PricingDuals::none(n);
+    const LabelMaker maker(s->input.customers, model, s->input.lowerSpeedArcs, all,
+                           static_cast<double>(data.vehicleCapacity));
     s->pi.assign(n, 0.0);
-    for (const Customer& c : data.customers) {
-        Label l(0, c.id, std::vector<bool>(n, false));
-        extendLabel(l, c, zero, 0.0, model, s->input.lowerSpeedArcs, all, false,
-                    static_cast<double>(data.vehicleCapacity));
-        if (l.path.empty())
+    Label l;
+    for (const Customer& c : s->input.customers) {
+        if (!maker.root(c.id, zero, l))
             continue;
-        buildCostCurve(l, model, false);
+        maker.price(l, false);
         s->pi[c.id] = -l.routeCost;
     }
     return s;
@@ -102,18 +102,19 @@ void runSearch(benchmark::State& state, const Setup& s, bool heuristic, SearchMe
     SearchStatistics stats;
     int64_t created = 0;
     std::size_t routes = 0;
+    PricingDuals duals = PricingDuals::none(p.numCustomers);
+    duals.pi = s.pi;
+    const ArcDecisions none;
+    LabelSearch search(p);
     for (auto _ : state) {
         BitMatrix graph =
             heuristic ? buildHeuristicPricingGraph(p.feasibleArcs, s.pi, 0.0, p.numCustomers, {},
                                                    p.model.epsilon, p.reductionShare, p.customers)
-                      : buildPricingGraph(p.feasibleArcs, s.pi, 0.0, p.numCustomers, {},
-                                          p.model.epsilon, p.model.fleet);
-        LabelPools pools(p.numCustomers);
+                      : buildPricingGraph(p.feasibleArcs, s.pi, 0.0, p.numCustomers, {}, p.model);
         RouteList list;
         p.deadline = {clockMilliseconds(), secondsCap};
-        complete =
-            generateRoutes(p, s.pi, 0.0, pools, graph, {}, false, list, true, heuristic, &stats) &&
-            complete;
+        const SearchCall call{&graph, &none, &duals, true, heuristic, nullptr};
+        complete = search.run(call, list, &stats) && complete;
         created += stats.labelsCreated;
         routes = list.size();
         benchmark::DoNotOptimize(list.data());

@@ -11,28 +11,20 @@ namespace fleet {
 // and speed alone.
 enum class Fleet { Road, Sea };
 
-// Road fuel: fuel per metre is engine / v + curb + load x L + aero x v^2, bought
-// at the fuel price.
+// The benchmark truck's fuel per metre and the benchmark ship's per unit of
+// distance: the defaults of the two formulas below.
 namespace roadFuel {
 inline constexpr double kFuelPrice = 1.4;
 inline constexpr double kEngine = 0.00101763908;
 inline constexpr double kCurb = 5.33605218e-5;
 inline constexpr double kLoad = 8.40323178e-9;
 inline constexpr double kAero = 1.41223439e-7;
-inline constexpr double kPricedEngine = 0.001424694712;
-inline constexpr double kPricedAero = 1.9771281459999998e-07;
-inline constexpr double kTwicePricedAero = 3.9542562919999995e-07;
-static_assert(kFuelPrice * kEngine == kPricedEngine);
-static_assert(kFuelPrice * kAero == kPricedAero);
-static_assert(2.0 * kPricedAero == kTwicePricedAero);
 }  // namespace roadFuel
 
-// Sea fuel per unit of distance: quadratic x v^2 - linear x v + constant.
 namespace shipFuel {
 inline constexpr double kQuadratic = 0.0036;
 inline constexpr double kLinear = 0.1015;
 inline constexpr double kConstant = 0.8848;
-inline constexpr double kTwiceQuadratic = 0.0072;
 }  // namespace shipFuel
 
 // Road fuel per metre: engine / v + curb + load x L + aero x v^2 litres, bought

@@ -1,37 +1,102 @@
 #include "cost/FuelCost.h"
 
+#include <cmath>
+
 namespace fleet {
 
 double truncateToGrid(double y, double epsilon) {
     return static_cast<double>(static_cast<int64_t>(y / epsilon)) * epsilon;
 }
 
-double arcFuelCost(int32_t distance, double speed, int32_t load, double epsilon) {
-    using namespace roadFuel;
-    const double perMetre =
-        ((kEngine / speed + kCurb) + static_cast<double>(load) * kLoad) + (speed * kAero) * speed;
-    return truncateToGrid(perMetre * (static_cast<double>(distance) * kFuelPrice), epsilon);
+double arcFuelCost(const RoadFuel& f, int32_t distance, double speed, int32_t load,
+                   double epsilon) {
+    const double perMetre = ((f.engine / speed + f.curb) + static_cast<double>(load) * f.load) +
+                            (speed * f.aero) * speed;
+    return truncateToGrid(perMetre * (static_cast<double>(distance) * f.price), epsilon);
 }
 
-double speedFuelCost(int32_t distance, double speed, double epsilon) {
-    using namespace roadFuel;
+double speedFuelCost(const RoadFuel& f, int32_t distance, double speed, double epsilon) {
     // No distance burns no fuel; this also keeps a zero speed on a zero
     // stretch (0 x infinity) away from the integer conversion.
     if (distance == 0)
         return 0.0;
-    const double perMetre = kEngine / speed + (speed * kAero) * speed;
-    return truncateToGrid(perMetre * (static_cast<double>(distance) * kFuelPrice), epsilon);
+    const double perMetre = f.engine / speed + (speed * f.aero) * speed;
+    return truncateToGrid(perMetre * (static_cast<double>(distance) * f.price), epsilon);
 }
 
-double shipFuelCost(int32_t distance, double speed) {
-    using namespace shipFuel;
-    const double perUnit = (speed * kQuadratic * speed - speed * kLinear) + kConstant;
+double shipFuelCost(const ShipFuel& f, int32_t distance, double speed) {
+    const double perUnit = (speed * f.quadratic * speed - speed * f.linear) + f.constant;
     return perUnit * static_cast<double>(distance);
 }
 
+double legFuelCost(const CostModel& model, int32_t distance, double speed, int32_t load) {
+    return model.fleet == Fleet::Road
+               ? arcFuelCost(model.roadFuel, distance, speed, load, model.epsilon)
+               : shipFuelCost(model.shipFuel, distance, speed);
+}
+
 double stretchFuelCost(const CostModel& model, int32_t distance, double speed) {
-    return model.fleet == Fleet::Road ? speedFuelCost(distance, speed, model.epsilon)
-                                      : shipFuelCost(distance, speed);
+    return model.fleet == Fleet::Road
+               ? speedFuelCost(model.roadFuel, distance, speed, model.epsilon)
+               : shipFuelCost(model.shipFuel, distance, speed);
+}
+
+double homeSpeed(const CostModel& model) {
+    return model.fleet == Fleet::Road ? model.costOptimalSpeed : model.lowerSpeed;
+}
+
+double homeFuelCost(const CostModel& model, int32_t distance) {
+    return legFuelCost(model, distance, homeSpeed(model), 0);
+}
+
+double sureLoadFuel(const CostModel& model, double distance, double load) {
+    if (model.fleet != Fleet::Road)
+        return 0.0;
+    const RoadFuel& f = model.roadFuel;
+    return f.price * distance * (f.curb + f.load * load);
+}
+
+double loadFuelPerUnit(const CostModel& model) {
+    return model.fleet == Fleet::Road ? model.roadFuel.price * model.roadFuel.load : 0.0;
+}
+
+double leastSpeedFuel(const CostModel& model) {
+    if (model.fleet == Fleet::Road) {
+        // engine / v + aero x v^2 is least at v = (engine / (2 aero))^(1/3),
+        // whatever speeds the model allows.
+        const RoadFuel& f = model.roadFuel;
+        const double v = std::cbrt(f.engine / (2.0 * f.aero));
+        return f.price * (f.engine / v + f.aero * v * v);
+    }
+    // Sea fuel per unit of distance is least at v = linear / (2 quadratic).
+    const ShipFuel& f = model.shipFuel;
+    const double v = f.linear / (2.0 * f.quadratic);
+    return (v * f.quadratic * v - v * f.linear) + f.constant;
+}
+
+double leastSpeedFuelAndWage(const CostModel& model) {
+    if (!model.paysDriver())
+        return leastSpeedFuel(model);
+    // price (engine / v + aero v^2) + wage / v is least at
+    // v = ((price engine + wage) / (2 price aero))^(1/3).
+    const RoadFuel& f = model.roadFuel;
+    const double wage = model.driverCostPerSecond;
+    const double v = std::cbrt((f.price * f.engine + wage) / (2.0 * f.price * f.aero));
+    return f.price * (f.engine / v + f.aero * v * v) + wage / v;
+}
+
+double leastHomeCost(const CostModel& model, int32_t distance) {
+    if (model.fleet != Fleet::Road)
+        return shipFuelCost(model.shipFuel, distance, model.lowerSpeed);
+    const RoadFuel& f = model.roadFuel;
+    const double d = distance;
+    const double v = model.costOptimalSpeed;
+    return f.price * d * (f.engine / v + f.curb + f.aero * v * v) +
+           model.driverCostPerSecond * d / v;
+}
+
+double fuelLitres(const CostModel& model, double fuelCost) {
+    return model.fuelInLitres() ? fuelCost / model.roadFuel.price : 0.0;
 }
 
 }  // namespace fleet

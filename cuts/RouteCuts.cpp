@@ -1,6 +1,5 @@
 #include "cuts/RouteCuts.h"
 
-
 #include <algorithm>
 #include <cmath>
 #include <set>

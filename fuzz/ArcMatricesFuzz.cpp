@@ -26,8 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size) {
         return 0;
     const CostModel model =
         road ? roadCostModel() : seaCostModel(static_cast<double>(data.upperSpeed));
-    const BitMatrix feasible =
-        buildFeasibleArcs(data.customers, n, model.upperSpeed, model.epsilon, model.fleet);
+    const BitMatrix feasible = buildFeasibleArcs(data.customers, n, model);
     const BitMatrix lower = buildLowerSpeedArcs(data.customers, model.lowerSpeed, n, model.epsilon);
     if (static_cast<int>(feasible.size()) != n || static_cast<int>(lower.size()) != n)
         fuzz::fault("arc matrix with the wrong number of rows", n);

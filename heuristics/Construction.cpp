@@ -6,8 +6,8 @@
 #include <numeric>
 #include <utility>
 
-#include "labelling/CostCurve.h"
 #include "labelling/Extension.h"
+#include "labelling/PricingDuals.h"
 
 namespace fleet {
 namespace {
@@ -22,41 +22,25 @@ constexpr int kMaxSuccesses = 4;
 // The deadline is read once per this many priced sequences.
 constexpr int kClockCadence = 64;
 
-// Extends labels exactly as the search does: the same reset of a child, the
-// same extension with zero duals, and the cost curve on the finished route.
+// Makes labels exactly as the search does, with zero duals on the full
+// feasible-arc graph, and the cost curve on the finished route.
 class RouteBuilder {
   public:
     RouteBuilder(const SearchInput& input, const Deadline& deadline)
         : input_(input),
           deadline_(deadline),
-          pi_(static_cast<std::size_t>(input.numCustomers), 0.0),
-          capacity_(static_cast<double>(input.vehicleCapacity)) {}
+          noDuals_(PricingDuals::none(input.numCustomers)),
+          maker_(input.customers, input.model, input.lowerSpeedArcs, input.feasibleArcs,
+                 static_cast<double>(input.vehicleCapacity)) {}
 
-    // `label` becomes its extension by customer `id`; false when that fails.
+    // `label` becomes its extension by customer `id` (a route of its own when
+    // the label has no path yet); false when that fails.
     bool extend(Label& label, int id) const {
-        const int n = input_.numCustomers;
-        const Customer& customer = input_.customers[id];
-        if (label.path.empty()) {
-            std::vector<bool> visited(n, false);
-            visited[id] = true;
-            label = Label(0, id, std::move(visited));
-            label.visitedWords.assign(input_.wordsPerRow, 0);
-        } else {
-            if (label.visited[id])
-                return false;
-            label.lastCustomer = id;
-            label.visited[id] = true;
-            label.fuelReducedCost = 0.0;
-            label.curve.clear();
-            label.dualCost = 0.0;
-            label.routeCost = 0.0;
-            label.reducedCost = 0.0;
-        }
-        label.visitedWords[id / 64] |= uint64_t{1} << (id % 64);
-        const bool extended =
-            extendLabel(label, customer, pi_, 0.0, input_.model, input_.lowerSpeedArcs,
-                        input_.feasibleArcs, false, capacity_);
-        return extended && !label.path.empty();
+        if (label.path.empty())
+            return maker_.root(id, noDuals_, label);
+        if (label.visits(id))
+            return false;
+        return maker_.extend(label, id, noDuals_, label);
     }
 
     // Extends `label` by `rest` and prices the route; false when any step fails
@@ -69,7 +53,7 @@ class RouteBuilder {
         }
         if (label.path.empty())
             return false;
-        buildCostCurve(label, input_.model, false);
+        maker_.price(label, false);
         return label.routeCost != 0.0;
     }
 
@@ -85,12 +69,13 @@ class RouteBuilder {
     }
 
     const SearchInput& input() const { return input_; }
+    const LabelMaker& maker() const { return maker_; }
 
   private:
     const SearchInput& input_;
     const Deadline& deadline_;
-    std::vector<double> pi_;
-    double capacity_;
+    PricingDuals noDuals_;
+    LabelMaker maker_;
     long priced_ = 0;
     long nextCheck_ = 0;
     bool timeUp_ = false;
@@ -125,7 +110,7 @@ bool priceWorkRoute(RouteBuilder& builder, WorkRoute& r) {
     }
     if (label.path.empty())
         return false;
-    buildCostCurve(label, builder.input().model, false);
+    builder.maker().price(label, false);
     if (label.routeCost == 0.0)
         return false;
     r.route = std::move(label);

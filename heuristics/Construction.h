@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "run/Clock.h"
 #include "labelling/Label.h"
 #include "network/SearchInput.h"
+#include "run/Clock.h"
 
 namespace fleet {
 

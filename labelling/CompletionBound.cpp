@@ -14,45 +14,347 @@ namespace {
 // The largest demand resolution of a table.
 constexpr int32_t kMaxLevels = 4096;
 constexpr double kMaxEntries = 1 << 22;
-constexpr int kMemories = 256;
-
-// The speed-dependent part of road fuel per metre, engine / v + aero x v^2, is
-// least at v = (engine / (2 aero))^(1/3), whatever speeds the model allows.
-double roadSpeedPartLeast() {
-    using namespace roadFuel;
-    const double v = std::cbrt(kEngine / (2.0 * kAero));
-    return kEngine / v + kAero * v * v;
-}
-
-// Sea fuel per unit of distance is least at v = linear / (2 quadratic).
-double shipPerUnitLeast() {
-    using namespace shipFuel;
-    const double v = kLinear / (2.0 * kQuadratic);
-    return (v * kQuadratic * v - v * kLinear) + kConstant;
-}
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
+bool usable(const Customer& c, int32_t capacity) { return c.demand <= capacity; }
+
 }  // namespace
 
-double CompletionBounds::loadFuel(double distance, double load) {
-    using namespace roadFuel;
-    return kFuelPrice * distance * (kCurb + kLoad * load);
+// --- The load table -------------------------------------------------------------
+
+struct LoadTable::Arc {
+    int to;
+    int forbidden;  // bit of `to` in the tail's memory, 0 when it has none
+    int32_t units;
+    double fixed;    // fuel without the load term, wage, pi
+    double perUnit;  // load term per unit of demand surely on board
+    // For each kept memory at the tail: where the memory it carries to `to`
+    // is kept there.
+    std::array<int32_t, kKept> carried;
+};
+
+void LoadTable::findNeighbours(const std::vector<Customer>& customers) {
+    // Each customer's neighbourhood: itself, then its nearest customers by the
+    // distance there and back.
+    neighbours_.assign(n_, {});
+    std::vector<int> order(n_);
+    for (int i = 0; i < n_; ++i) {
+        std::iota(order.begin(), order.end(), 0);
+        auto apart = [&](int j) {
+            return static_cast<double>(customers[i].distances[j]) + customers[j].distances[i];
+        };
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            if (a == i || b == i)
+                return a == i && b != i;
+            return apart(a) < apart(b);
+        });
+        neighbours_[i].fill(-1);
+        for (int k = 0; k < kNeighbours && k < n_; ++k)
+            neighbours_[i][k] = order[k];
+    }
 }
 
-double CompletionBounds::leastSpeedFuel(const CostModel& model) {
-    return model.fleet == Fleet::Road ? roadFuel::kFuelPrice * roadSpeedPartLeast()
-                                      : shipPerUnitLeast();
+int32_t LoadTable::chooseScale(const BoundInputs& in, std::size_t arcCount, double work) const {
+    const int32_t capacity = in.capacity;
+    int32_t lightest = std::numeric_limits<int32_t>::max();
+    for (const Customer& c : *in.customers) {
+        if (c.demand > 0)
+            lightest = std::min(lightest, c.demand);
+    }
+    // Demand units: as fine as the work budget allows, and no coarser than
+    // the lightest customer so that every visit uses capacity.
+    const double steps = static_cast<double>(std::max<std::size_t>(arcCount, 1)) * kMemories;
+    const auto affordable =
+        static_cast<int32_t>(std::clamp(work / steps, 16.0, static_cast<double>(kMaxLevels)));
+    // Finer than an eighth of the lightest demand buys next to nothing, and
+    // the table must fit in memory.
+    const int32_t byMemory = std::max<int32_t>(
+        1, static_cast<int32_t>(kMaxEntries / (static_cast<double>(n_) * kMemories)));
+    int32_t scale = std::max<int32_t>(1, (capacity + affordable - 1) / affordable);
+    if (lightest != std::numeric_limits<int32_t>::max()) {
+        scale = std::max(scale, lightest / 8);
+        scale = std::min(scale, lightest);
+    }
+    scale = std::max<int32_t>(scale, (capacity + kMaxLevels - 1) / kMaxLevels);
+    scale = std::max<int32_t>(scale, (capacity + byMemory - 1) / byMemory);
+    return std::max<int32_t>(scale, 1);
 }
 
-double CompletionBounds::leastSpeedFuelAndWage(const CostModel& model) {
-    // price (engine / v + aero v^2) + wage / v is least at
-    // v = ((price engine + wage) / (2 price aero))^(1/3).
-    using namespace roadFuel;
-    const double wage = model.driverCostPerSecond;
-    const double v = std::cbrt((kFuelPrice * kEngine + wage) / (2.0 * kFuelPrice * kAero));
-    return kFuelPrice * (kEngine / v + kAero * v * v) + wage / v;
+std::vector<std::vector<LoadTable::Arc>> LoadTable::makeArcs(const BoundInputs& in,
+                                                             const std::vector<double>& serviceWage,
+                                                             bool& zeroUnits) const {
+    const std::vector<Customer>& customers = *in.customers;
+    const CostModel& model = in.model;
+    auto bitIn = [&](int i, int j) {
+        for (int k = 0; k < kNeighbours; ++k) {
+            if (neighbours_[i][k] == j)
+                return k;
+        }
+        return -1;
+    };
+    // Speed, fuel and the time it takes together, at their least.
+    const double perDistance =
+        model.paysDriver() ? leastSpeedFuelAndWage(model) : leastSpeedFuel(model);
+    std::vector<std::vector<Arc>> arcs(n_);
+    zeroUnits = false;
+    for (int i = 0; i < n_; ++i) {
+        for (int j = 0; j < n_; ++j) {
+            if (j == i || !in.graph[i][j] || !usable(customers[j], in.capacity))
+                continue;
+            const double d = customers[i].distances[j];
+            Arc arc;
+            arc.to = j;
+            const int bit = bitIn(i, j);
+            arc.forbidden = bit < 0 ? 0 : 1 << bit;
+            arc.units = std::max<int32_t>(customers[j].demand, 0) / scale_;
+            arc.fixed = in.pi[j] + in.arcDuals.at(i, j);
+            arc.perUnit = 0.0;
+            if (!in.farkas) {
+                if (model.fuelGrowsWithLoad()) {
+                    arc.fixed += sureLoadFuel(model, d, 0.0) + perDistance * d + serviceWage[j];
+                    arc.perUnit = loadFuelPerUnit(model) * d * scale_;
+                } else {
+                    arc.fixed += perDistance * d;
+                }
+            }
+            // What i's memory keeps at j, in j's bits, with j itself (bit 0).
+            std::array<int, kNeighbours> moved;
+            for (int k = 0; k < kNeighbours; ++k) {
+                const int c = neighbours_[i][k];
+                moved[k] = c < 0 ? -1 : bitIn(j, c);
+            }
+            for (int kept = 0; kept < kKept; ++kept) {
+                const int memory = 2 * kept + 1;
+                int next = 1;
+                for (int k = 0; k < kNeighbours; ++k) {
+                    if ((memory >> k & 1) && moved[k] >= 0)
+                        next |= 1 << moved[k];
+                }
+                arc.carried[kept] = next >> 1;
+            }
+            zeroUnits = zeroUnits || arc.units == 0;
+            arcs[i].push_back(arc);
+        }
+    }
+    return arcs;
 }
+
+namespace {
+
+// One arc's step of the load table: `value` becomes the cheaper of itself and
+// `fixed` plus the completion from the head, for every kept memory (2 k + 1 at
+// position k) that does not hold the forbidden bit.
+void relaxArc(double* value, const double* next, const int32_t* carried, int forbidden,
+              double fixed) {
+    for (int kept = 0; kept < LoadTable::kKept; ++kept) {
+        if (((2 * kept + 1) & forbidden) != 0)
+            continue;
+        const double total = fixed + next[carried[kept]];
+        if (total < value[kept])
+            value[kept] = total;
+    }
+}
+
+}  // namespace
+
+void LoadTable::relax(const std::vector<std::vector<Arc>>& arcs, const std::vector<double>& home,
+                      int rounds) {
+    const int q = levels_ - 1;
+    // best_ first holds the least completion that delivers exactly r units,
+    // then the least over at most r units.
+    best_.assign(static_cast<std::size_t>(levels_) * n_ * kKept, kInfinity);
+    std::array<double, kKept> value;
+    // Level 0 starts every memory from the least completion of the empty
+    // memory (which only that level keeps) or the way home.
+    std::vector<double> empty(n_, kInfinity);
+    for (int r = 0; r <= q; ++r) {
+        for (int round = 0; round < rounds; ++round) {
+            bool changed = false;
+            for (int i = 0; i < n_; ++i) {
+                double* row = &best_[index(r, i)];
+                std::copy(row, row + kKept, value.begin());
+                double none = empty[i];
+                if (r == 0) {
+                    const double start = std::min(empty[i], home[i]);
+                    std::fill(value.begin(), value.end(), start);
+                    none = start;
+                }
+                for (const Arc& arc : arcs[i]) {
+                    if (arc.units > r)
+                        continue;
+                    const double* next = &best_[index(r - arc.units, arc.to)];
+                    const double fixed = arc.fixed + arc.perUnit * r;
+                    relaxArc(value.data(), next, arc.carried.data(), arc.forbidden, fixed);
+                    // The empty memory carries only the head itself.
+                    if (r == 0 && fixed + next[0] < none)
+                        none = fixed + next[0];
+                }
+                if (r == 0 && none < empty[i]) {
+                    empty[i] = none;
+                    changed = true;
+                }
+                for (int kept = 0; kept < kKept; ++kept) {
+                    if (value[kept] < row[kept]) {
+                        row[kept] = value[kept];
+                        changed = true;
+                    }
+                }
+            }
+            if (!changed)
+                break;
+        }
+    }
+    for (int r = 1; r <= q; ++r) {
+        for (int i = 0; i < n_; ++i) {
+            double* row = &best_[index(r, i)];
+            const double* below = &best_[index(r - 1, i)];
+            for (int kept = 0; kept < kKept; ++kept)
+                row[kept] = std::min(row[kept], below[kept]);
+        }
+    }
+}
+
+void LoadTable::build(const BoundInputs& in, const std::vector<double>& home,
+                      const std::vector<double>& serviceWage, double work) {
+    n_ = in.size();
+    findNeighbours(*in.customers);
+    std::size_t arcCount = 0;
+    for (int i = 0; i < n_; ++i) {
+        for (int j = 0; j < n_; ++j) {
+            if (j != i && in.graph[i][j] && usable((*in.customers)[j], in.capacity))
+                ++arcCount;
+        }
+    }
+    scale_ = chooseScale(in, arcCount, work);
+    levels_ = in.capacity / scale_ + 1;
+    bool zeroUnits = false;
+    const std::vector<std::vector<Arc>> arcs = makeArcs(in, serviceWage, zeroUnits);
+    // Customers of no demand (in units) lead to the same level: relax it as
+    // often as a path has customers, which covers every elementary completion.
+    relax(arcs, home, zeroUnits ? n_ : 1);
+}
+
+double LoadTable::completionFrom(int i, Memory memory, int32_t remaining) const {
+    if ((memory & 1) == 0)
+        return -kInfinity;
+    const int32_t r = std::clamp<int32_t>(remaining / scale_, 0, levels_ - 1);
+    return best_[index(r, i) + memory / 2];
+}
+
+LoadTable::Memory LoadTable::memoryOf(int i, const uint64_t* visited) const {
+    int memory = 0;
+    for (int k = 0; k < kNeighbours; ++k) {
+        const int c = neighbours_[i][k];
+        if (c >= 0 && hasBit(visited, c))
+            memory |= 1 << k;
+    }
+    return static_cast<Memory>(memory);
+}
+
+// --- The clock table ------------------------------------------------------------
+
+struct ClockTable::Step {
+    int to;
+    double cost;  // fuel at its least with the new customer's demand on board, pi
+    double drive;
+};
+
+std::vector<std::vector<ClockTable::Step>> ClockTable::makeSteps(const BoundInputs& in,
+                                                                 bool road) const {
+    const std::vector<Customer>& customers = *in.customers;
+    const int n = in.size();
+    const double speedFuel = in.farkas ? 0.0 : leastSpeedFuel(in.model);
+    std::vector<std::vector<Step>> steps(n);
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) {
+            if (j == i || !in.graph[i][j] || !usable(customers[j], in.capacity))
+                continue;
+            const double d = customers[i].distances[j];
+            const double carried = road ? sureLoadFuel(in.model, d, customers[j].demand) : 0.0;
+            steps[i].push_back({j, carried + speedFuel * d + in.pi[j] + in.arcDuals.at(i, j),
+                                d / in.model.upperSpeed});
+        }
+    }
+    return steps;
+}
+
+void ClockTable::build(const BoundInputs& in, const std::vector<double>& home) {
+    const std::vector<Customer>& customers = *in.customers;
+    const CostModel& model = in.model;
+    const int n = in.size();
+    byTime_.clear();
+    slots_ = 0;
+    if (n == 0)
+        return;
+    // In Farkas pricing only the duals count, but the clock still decides
+    // which customers a completion can reach.
+    const bool road = model.paysDriver() && !in.farkas;
+    double horizon = 0.0;
+    for (const Customer& c : customers)
+        horizon = std::max(horizon, c.dueTime);
+    if (!(horizon > 0.0))
+        return;
+    slots_ = kSlots;
+    slotLength_ = horizon / (kSlots - 1);
+    const double wage = road ? model.driverCostPerSecond : 0.0;
+    const double lateness = model.epsilon;
+    byTime_.assign(static_cast<std::size_t>(n) * slots_, kInfinity);
+    auto at = [&](int i, int b) -> double& {
+        return byTime_[static_cast<std::size_t>(i) * slots_ + b];
+    };
+    // The way home without its wage: that is counted to the return below.
+    std::vector<double> homeFuel(n);
+    for (int i = 0; i < n; ++i) {
+        const double d = customers[i].distanceToDepot;
+        homeFuel[i] = road ? home[i] - wage * d / model.costOptimalSpeed : home[i];
+    }
+    const std::vector<std::vector<Step>> steps = makeSteps(in, road);
+    // Latest slots first: a service starts no earlier than the one before it
+    // ends. A step that lands in its own slot is relaxed again, as often as a
+    // path has customers.
+    for (int b = slots_ - 1; b >= 0; --b) {
+        const double t = b * slotLength_;
+        for (int round = 0; round < n; ++round) {
+            bool changed = false;
+            bool landed = false;  // a step read this slot: another round may lower it
+            for (int i = 0; i < n; ++i) {
+                const Customer& c = customers[i];
+                if (t > c.dueTime + lateness)
+                    continue;  // no service starts here this late
+                const double leave = t + static_cast<double>(c.serviceTime);
+                double value =
+                    homeFuel[i] +
+                    (road ? wage * (leave + c.distanceToDepot / model.costOptimalSpeed) : 0.0);
+                for (const Step& step : steps[i]) {
+                    const Customer& next = customers[step.to];
+                    const double start = std::max(next.readyTime, leave + step.drive);
+                    if (start > next.dueTime + lateness)
+                        continue;
+                    const int slot = std::min(slots_ - 1, static_cast<int>(start / slotLength_));
+                    landed = landed || slot == b;
+                    const double later = at(step.to, slot);
+                    if (later == kInfinity)
+                        continue;
+                    value = std::min(value, step.cost + later);
+                }
+                if (value < at(i, b)) {
+                    at(i, b) = value;
+                    changed = true;
+                }
+            }
+            if (!changed || !landed)
+                break;
+        }
+    }
+}
+
+double ClockTable::completionFrom(int i, double start) const {
+    const int slot = std::clamp(static_cast<int>(start / slotLength_), 0, slots_ - 1);
+    return byTime_[static_cast<std::size_t>(i) * slots_ + slot];
+}
+
+// --- Both ---------------------------------------------------------------------
 
 void CompletionBounds::build(const CostModel& model, const std::vector<Customer>& customers,
                              const BitMatrix& graph, const std::vector<double>& pi,
@@ -65,376 +367,102 @@ void CompletionBounds::prepare(const CostModel& model, const std::vector<Custome
                                const BitMatrix& graph, const std::vector<double>& pi,
                                int32_t capacity, bool farkas, double work, int32_t buildAfter,
                                const CutDuals* cutDuals) {
-    model_ = model;
-    work_ = work;
-    buildAfter_ = buildAfter;
-    customers_ = &customers;
-    graph_ = graph;
-    pi_ = pi;
+    in_.model = model;
+    in_.customers = &customers;
+    in_.graph = graph;
+    in_.pi = pi;
     // Only the arc terms: the subset rows' charges are never negative, so a
     // bound without them stays a lower bound.
-    cutDuals_.n = cutDuals != nullptr ? cutDuals->n : 0;
+    in_.arcDuals.n = cutDuals != nullptr ? cutDuals->n : 0;
     if (cutDuals != nullptr)
-        cutDuals_.values = cutDuals->values;
+        in_.arcDuals.values = cutDuals->values;
     else
-        cutDuals_.values.clear();
-    farkas_ = farkas;
-    n_ = static_cast<int>(customers.size());
-    capacity_ = std::max<int32_t>(capacity, 0);
+        in_.arcDuals.values.clear();
+    in_.capacity = std::max<int32_t>(capacity, 0);
+    in_.farkas = farkas;
+    speedFuel_ = leastSpeedFuel(model);
+    speedFuelAndWage_ = leastSpeedFuelAndWage(model);
+    work_ = work;
+    buildAfter_ = buildAfter;
     built_ = false;
-    assert(static_cast<int>(graph.size()) == n_ && static_cast<int>(pi.size()) == n_);
+    assert(static_cast<int>(graph.size()) == static_cast<int>(customers.size()) &&
+           pi.size() == customers.size());
 }
 
 void CompletionBounds::build() {
-    const CostModel& model = model_;
-    const std::vector<Customer>& customers = *customers_;
-    const BitMatrix& graph = graph_;
-    const std::vector<double>& pi = pi_;
-    const bool farkas = farkas_;
-    const int n = n_;
-    const bool road = model.fleet == Fleet::Road;
-    const double wage = road ? model.driverCostPerSecond : 0.0;
-
-    // Each customer's neighbourhood: itself, then its nearest customers by the
-    // distance there and back.
-    neighbours_.assign(n, {});
-    std::vector<int> order(n);
-    for (int i = 0; i < n; ++i) {
-        std::iota(order.begin(), order.end(), 0);
-        auto apart = [&](int j) {
-            return static_cast<double>(customers[i].distances[j]) + customers[j].distances[i];
-        };
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-            if (a == i || b == i)
-                return a == i && b != i;
-            return apart(a) < apart(b);
-        });
-        neighbours_[i].fill(-1);
-        for (int k = 0; k < kNeighbours && k < n; ++k)
-            neighbours_[i][k] = order[k];
-    }
-    auto bitIn = [&](int i, int j) {
-        for (int k = 0; k < kNeighbours; ++k) {
-            if (neighbours_[i][k] == j)
-                return k;
-        }
-        return -1;
-    };
-
-    // The ways home, and the usable arcs with what they cost at the least.
+    const std::vector<Customer>& customers = *in_.customers;
+    const CostModel& model = in_.model;
+    const int n = in_.size();
+    const double wage = model.paysDriver() ? model.driverCostPerSecond : 0.0;
+    // The ways home, and the wage of every service.
     std::vector<double> home(n, 0.0);
-    std::vector<char> usable(n, 0);
-    int32_t lightest = std::numeric_limits<int32_t>::max();
     serviceWage_.assign(n, 0.0);
     for (int i = 0; i < n; ++i) {
-        const Customer& c = customers[i];
-        usable[i] = c.demand <= capacity_;
-        if (c.demand > 0)
-            lightest = std::min(lightest, c.demand);
-        serviceWage_[i] = wage * static_cast<double>(c.serviceTime);
-        if (farkas)
-            continue;
-        const double d = c.distanceToDepot;
-        if (road) {
-            using namespace roadFuel;
-            const double v = model.costOptimalSpeed;
-            home[i] = kFuelPrice * d * (kEngine / v + kCurb + kAero * v * v) + wage * d / v;
-        } else {
-            home[i] = shipFuelCost(c.distanceToDepot, model.lowerSpeed);
-        }
+        serviceWage_[i] = wage * static_cast<double>(customers[i].serviceTime);
+        if (!in_.farkas)
+            home[i] = leastHomeCost(model, customers[i].distanceToDepot);
     }
-    struct Arc {
-        int to;
-        int forbidden;  // bit of `to` in the tail's memory, 0 when it has none
-        int32_t units;
-        double fixed;                           // fuel without the load term, wage, pi
-        double perUnit;                         // load term per unit of demand surely on board
-        std::array<Memory, kMemories> carried;  // memory at `to` before `to` is added
-    };
-    std::vector<std::vector<Arc>> arcs(n);
-    std::size_t arcCount = 0;
-    for (int i = 0; i < n; ++i) {
-        for (int j = 0; j < n; ++j) {
-            if (j != i && graph[i][j] && usable[j])
-                ++arcCount;
-        }
-    }
-
-    // Demand units: as fine as the work budget allows, and no coarser than
-    // the lightest customer so that every visit uses capacity.
-    const double work = static_cast<double>(std::max<std::size_t>(arcCount, 1)) * kMemories;
-    const auto affordable =
-        static_cast<int32_t>(std::clamp(work_ / work, 16.0, static_cast<double>(kMaxLevels)));
-    // Finer than an eighth of the lightest demand buys next to nothing, and
-    // the table must fit in memory.
-    const int32_t byMemory = std::max<int32_t>(
-        1, static_cast<int32_t>(kMaxEntries / (static_cast<double>(n) * kMemories)));
-    scale_ = std::max<int32_t>(1, (capacity_ + affordable - 1) / affordable);
-    if (lightest != std::numeric_limits<int32_t>::max()) {
-        scale_ = std::max(scale_, lightest / 8);
-        scale_ = std::min(scale_, lightest);
-    }
-    scale_ = std::max<int32_t>(scale_, (capacity_ + kMaxLevels - 1) / kMaxLevels);
-    scale_ = std::max<int32_t>(scale_, (capacity_ + byMemory - 1) / byMemory);
-    scale_ = std::max<int32_t>(scale_, 1);
-    const int q = capacity_ / scale_;
-    levels_ = q + 1;
-
-    bool zeroUnits = false;
-    for (int i = 0; i < n; ++i) {
-        for (int j = 0; j < n; ++j) {
-            if (j == i || !graph[i][j] || !usable[j])
-                continue;
-            const double d = customers[i].distances[j];
-            Arc arc;
-            arc.to = j;
-            const int bit = bitIn(i, j);
-            arc.forbidden = bit < 0 ? 0 : 1 << bit;
-            arc.units = std::max<int32_t>(customers[j].demand, 0) / scale_;
-            arc.fixed = pi[j] + cutDuals_.at(i, j);
-            arc.perUnit = 0.0;
-            if (!farkas) {
-                if (road) {
-                    // Speed, fuel and the time it takes together, at their least.
-                    arc.fixed +=
-                        loadFuel(d, 0.0) + leastSpeedFuelAndWage(model) * d + serviceWage_[j];
-                    arc.perUnit = roadFuel::kFuelPrice * roadFuel::kLoad * d * scale_;
-                } else {
-                    arc.fixed += leastSpeedFuel(model) * d;
-                }
-            }
-            // What i's memory keeps at j, in j's bits, with j itself (bit 0).
-            std::array<int, kNeighbours> moved;
-            for (int k = 0; k < kNeighbours; ++k) {
-                const int c = neighbours_[i][k];
-                moved[k] = c < 0 ? -1 : bitIn(j, c);
-            }
-            for (int memory = 0; memory < kMemories; ++memory) {
-                int next = 1;
-                for (int k = 0; k < kNeighbours; ++k) {
-                    if ((memory >> k & 1) && moved[k] >= 0)
-                        next |= 1 << moved[k];
-                }
-                arc.carried[memory] = static_cast<Memory>(next);
-            }
-            zeroUnits = zeroUnits || arc.units == 0;
-            arcs[i].push_back(arc);
-        }
-    }
-
-    // best_ first holds the least completion that delivers exactly r units,
-    // then the least over at most r units.
-    best_.assign(static_cast<std::size_t>(levels_) * n * kMemories, kInfinity);
-    // Customers of no demand (in units) lead to the same level: relax it as
-    // often as a path has customers, which covers every elementary completion.
-    const int rounds = zeroUnits ? n : 1;
-    std::array<double, kMemories> value;
-    for (int r = 0; r <= q; ++r) {
-        for (int round = 0; round < rounds; ++round) {
-            bool changed = false;
-            for (int i = 0; i < n; ++i) {
-                double* row = &best_[index(r, i, 0)];
-                std::copy(row, row + kMemories, value.begin());
-                if (r == 0)
-                    std::fill(value.begin(), value.end(), std::min(value[0], home[i]));
-                for (const Arc& arc : arcs[i]) {
-                    if (arc.units > r)
-                        continue;
-                    const double* next = &best_[index(r - arc.units, arc.to, 0)];
-                    const double fixed = arc.fixed + arc.perUnit * r;
-                    for (int memory = 0; memory < kMemories; ++memory) {
-                        if (memory & arc.forbidden)
-                            continue;
-                        const double total = fixed + next[arc.carried[memory]];
-                        if (total < value[memory])
-                            value[memory] = total;
-                    }
-                }
-                for (int memory = 0; memory < kMemories; ++memory) {
-                    if (value[memory] < row[memory]) {
-                        row[memory] = value[memory];
-                        changed = true;
-                    }
-                }
-            }
-            if (!changed)
-                break;
-        }
-    }
-    for (int r = 1; r <= q; ++r) {
-        for (int i = 0; i < n; ++i) {
-            double* row = &best_[index(r, i, 0)];
-            const double* below = &best_[index(r - 1, i, 0)];
-            for (int memory = 0; memory < kMemories; ++memory)
-                row[memory] = std::min(row[memory], below[memory]);
-        }
-    }
+    load_.build(in_, home, serviceWage_, work_);
     // Every arc fuel, speed change and wage of the road is cut down to a
     // multiple of epsilon on its own; a route has at most a few per customer.
-    margin_ = road ? model.epsilon * (5.0 * (n + 2) + 10.0) : 0.0;
-    buildTimeTable(home);
+    margin_ = model.cutsToGrid() ? model.epsilon * (5.0 * (n + 2) + 10.0) : 0.0;
+    clock_.build(in_, home);
     built_ = true;
-}
-
-void CompletionBounds::buildTimeTable(const std::vector<double>& home) {
-    const std::vector<Customer>& customers = *customers_;
-    const int n = n_;
-    byTime_.clear();
-    slots_ = 0;
-    if (n == 0)
-        return;
-    // In Farkas pricing only the duals count, but the clock still decides
-    // which customers a completion can reach.
-    const bool road = model_.fleet == Fleet::Road && !farkas_;
-    double horizon = 0.0;
-    for (const Customer& c : customers)
-        horizon = std::max(horizon, c.dueTime);
-    if (!(horizon > 0.0))
-        return;
-    constexpr int kSlots = 1024;
-    slots_ = kSlots;
-    slotLength_ = horizon / (kSlots - 1);
-    const double wage = road ? model_.driverCostPerSecond : 0.0;
-    const double upper = model_.upperSpeed;
-    const double speedFuel = farkas_ ? 0.0 : leastSpeedFuel(model_);
-    const double lateness = model_.epsilon;
-    byTime_.assign(static_cast<std::size_t>(n) * slots_, kInfinity);
-    auto at = [&](int i, int b) -> double& {
-        return byTime_[static_cast<std::size_t>(i) * slots_ + b];
-    };
-    // The way home without its wage: that is counted to the return below.
-    std::vector<double> homeFuel(n);
-    for (int i = 0; i < n; ++i) {
-        const double d = customers[i].distanceToDepot;
-        homeFuel[i] = road ? home[i] - wage * d / model_.costOptimalSpeed : home[i];
-    }
-    struct Step {
-        int to;
-        double cost;  // fuel at its least with the new customer's demand on board, pi
-        double drive;
-    };
-    std::vector<std::vector<Step>> steps(n);
-    for (int i = 0; i < n; ++i) {
-        for (int j = 0; j < n; ++j) {
-            if (j == i || !graph_[i][j] || customers[j].demand > capacity_)
-                continue;
-            const double d = customers[i].distances[j];
-            const double carried = road ? loadFuel(d, customers[j].demand) : 0.0;
-            steps[i].push_back(
-                {j, carried + speedFuel * d + pi_[j] + cutDuals_.at(i, j), d / upper});
-        }
-    }
-    // Latest slots first: a service starts no earlier than the one before it
-    // ends. A step that lands in its own slot is relaxed again, as often as a
-    // path has customers.
-    for (int b = slots_ - 1; b >= 0; --b) {
-        const double t = b * slotLength_;
-        for (int round = 0; round < n; ++round) {
-            bool changed = false;
-            for (int i = 0; i < n; ++i) {
-                const Customer& c = customers[i];
-                if (t > c.dueTime + lateness)
-                    continue;  // no service starts here this late
-                const double leave = t + static_cast<double>(c.serviceTime);
-                double value =
-                    homeFuel[i] +
-                    (road ? wage * (leave + c.distanceToDepot / model_.costOptimalSpeed) : 0.0);
-                for (const Step& step : steps[i]) {
-                    const Customer& next = customers[step.to];
-                    const double start = std::max(next.readyTime, leave + step.drive);
-                    if (start > next.dueTime + lateness)
-                        continue;
-                    const int slot = std::min(slots_ - 1, static_cast<int>(start / slotLength_));
-                    const double later = at(step.to, slot);
-                    if (later == kInfinity)
-                        continue;
-                    value = std::min(value, step.cost + later);
-                }
-                if (value < at(i, b)) {
-                    at(i, b) = value;
-                    changed = true;
-                }
-            }
-            if (!changed)
-                break;
-        }
-    }
 }
 
 double CompletionBounds::leastRouteBound(const BitMatrix& graph, double fleetDual) const {
     assert(built_);
-    const std::vector<Customer>& customers = *customers_;
+    const std::vector<Customer>& customers = *in_.customers;
+    const int n = in_.size();
     double least = std::numeric_limits<double>::infinity();
-    for (int c = 0; c < n_; ++c) {
+    for (int c = 0; c < n; ++c) {
         const Customer& first = customers[c];
-        if (!graph[c][c] || first.demand > capacity_)
+        if (!graph[c][c] || first.demand > in_.capacity)
             continue;
-        // The label of the route's first customer, as the search starts it.
+        // The label of the route's first customer, as far as the bound reads it.
         Label start;
-        start.lastCustomer = c;
+        start.path.push_back({c, 0.0, 0.0});
         start.load = first.demand;
-        start.visitedWords.assign(wordsForCustomers(n_), 0);
-        start.visitedWords[c / 64] |= uint64_t{1} << (c % 64);
-        const double d = first.distanceFromDepot;
-        start.prefixDistance = d;
-        start.prefixLoadFuel = model_.fleet == Fleet::Road ? loadFuel(d, first.demand) : 0.0;
-        start.earliestStart = std::max(first.readyTime, d / model_.upperSpeed);
-        start.dualCost = pi_[c] + cutDuals_.at(-1, c) - fleetDual;
+        start.visited.assign(wordsForCustomers(n), 0);
+        setBit(start.visited.data(), c);
+        start.prefix = rootPrefix(in_.model, first);
+        start.dualCost = in_.pi[c] + in_.arcDuals.at(-1, c) - fleetDual;
         least = std::min(least, routeBound(start));
     }
     return least;
 }
 
-CompletionBounds::Memory CompletionBounds::memoryOf(
-    int i, const std::vector<uint64_t>& visitedWords) const {
-    int memory = 0;
-    for (int k = 0; k < kNeighbours; ++k) {
-        const int c = neighbours_[i][k];
-        if (c >= 0 && (visitedWords[c / 64] >> (c % 64) & 1))
-            memory |= 1 << k;
-    }
-    return static_cast<Memory>(memory);
-}
-
 double CompletionBounds::prefixBound(const Label& label) const {
-    if (farkas_)
+    const CostModel& model = in_.model;
+    const PathPrefix& prefix = label.prefix;
+    if (in_.farkas)
         return label.dualCost;
-    if (model_.fleet == Fleet::Sea)
-        return leastSpeedFuel(model_) * label.prefixDistance + label.dualCost;
+    if (!model.paysDriver())
+        return speedFuel_ * prefix.distance + label.dualCost;
     // The wage runs until the route is back, so at the last customer it has
     // run for its earliest service start at least, and for the driving and
     // the services before it: the better of the two pairings with the fuel.
-    const double wage = model_.driverCostPerSecond;
-    const double byClock =
-        leastSpeedFuel(model_) * label.prefixDistance + wage * label.earliestStart;
-    const double byDriving =
-        leastSpeedFuelAndWage(model_) * label.prefixDistance + wage * label.prefixService;
-    return label.prefixLoadFuel + std::max(byClock, byDriving) + serviceWage_[label.lastCustomer] +
+    const double wage = model.driverCostPerSecond;
+    const double byClock = speedFuel_ * prefix.distance + wage * prefix.earliestStart;
+    const double byDriving = speedFuelAndWage_ * prefix.distance + wage * prefix.service;
+    return prefix.loadFuel + std::max(byClock, byDriving) + serviceWage_[label.lastCustomer()] +
            label.dualCost;
 }
 
-double CompletionBounds::completionFrom(int i, Memory memory, int32_t remaining) const {
-    const int32_t r = std::clamp<int32_t>(remaining / scale_, 0, levels_ - 1);
-    return best_[index(r, i, memory)];
-}
-
 double CompletionBounds::routeBound(const Label& label) const {
-    const int i = label.lastCustomer;
+    const int i = label.lastCustomer();
     const double prefix = prefixBound(label);
     const double completion =
-        completionFrom(i, memoryOf(i, label.visitedWords), capacity_ - label.load);
+        load_.completionFrom(i, load_.memoryOf(i, label.visited.data()), in_.capacity - label.load);
     double bound = prefix + completion;
     double scale = std::fabs(prefix) + std::fabs(completion);
-    if (slots_ > 0) {
+    if (!clock_.empty()) {
         // By the clock: the path's fuel at its least, then the table from the
         // slot of its earliest service start at i, which holds the wage.
-        const int slot =
-            std::clamp(static_cast<int>(label.earliestStart / slotLength_), 0, slots_ - 1);
-        const double later = byTime_[static_cast<std::size_t>(i) * slots_ + slot];
-        const double path = farkas_ ? label.dualCost
-                                    : label.prefixLoadFuel +
-                                          leastSpeedFuel(model_) * label.prefixDistance +
-                                          label.dualCost;
+        const double later = clock_.completionFrom(i, label.prefix.earliestStart);
+        const double path = in_.farkas ? label.dualCost
+                                       : label.prefix.loadFuel +
+                                             speedFuel_ * label.prefix.distance + label.dualCost;
         bound = std::max(bound, path + later);
         scale += std::fabs(path) + std::fabs(later);
     }

@@ -2,18 +2,21 @@
 
 #include <cstdio>
 
+#include "cost/Crossing.h"
 #include "cost/FuelCost.h"
 #include "cost/Polynomial.h"
 #include "labelling/Label.h"
 
 namespace fleet {
 
-void speedUpSegment(Label& label, double& currentSpeed, double newSpeed, int start, int& anchor,
-                    std::vector<double>& savedSpeeds, double startTime, int32_t stretchDistance,
-                    const CostModel& model, bool farkas, CostCurveTrace* trace) {
-    const std::vector<Customer>& path = label.path;
+void speedUpSegment(Label& label, const std::vector<Customer>& customers, double& currentSpeed,
+                    double newSpeed, int start, int& anchor, std::vector<double>& savedSpeeds,
+                    double startTime, int32_t stretchDistance, const CostModel& model, bool farkas,
+                    CostCurveTrace* trace) {
+    const std::vector<Stop>& path = label.path;
     const int n = static_cast<int>(path.size());
-    const Customer& last = path[n - 1];
+    auto at = [&](int k) -> const Customer& { return customers[path[k].customer]; };
+    const Customer& last = at(n - 1);
     const double eps = model.epsilon;
     double x = newSpeed;
 
@@ -23,53 +26,53 @@ void speedUpSegment(Label& label, double& currentSpeed, double newSpeed, int sta
     double t;
     int first;
     if (start == 0) {
-        const double d0 = path[0].distanceFromDepot;
+        const double d0 = at(0).distanceFromDepot;
         dist = d0;
         dep = startTime;
-        if (path[0].readyTime > d0 / x + startTime) {
+        if (at(0).readyTime > d0 / x + startTime) {
             anchor = 0;
-            x = d0 / (path[0].readyTime - startTime);
+            x = d0 / (at(0).readyTime - startTime);
         }
         savedSpeeds[0] = x;
         t = d0 / x + startTime;
-        total = path[0].serviceTime;
+        total = at(0).serviceTime;
         first = 1;
     } else {
-        dep = startTime + path[start - 1].serviceTime;
+        dep = startTime + at(start - 1).serviceTime;
         t = startTime;
         first = start;
     }
 
     for (int k = first; k < n; ++k) {
-        const double d = path[k - 1].distances[path[k].id];
+        const double d = at(k - 1).distances[path[k].customer];
         dist += d;
-        const double arrival = t + path[k - 1].serviceTime + d / x;
-        if (path[k].readyTime > arrival) {
+        const double arrival = t + at(k - 1).serviceTime + d / x;
+        if (at(k).readyTime > arrival) {
             // Arriving before the window opens: drive the stretch up to k
             // slower so that service starts there on time, and wait nowhere.
             anchor = k;
-            x = dist / (path[k].readyTime - dep - total);
+            x = dist / (at(k).readyTime - dep - total);
         }
         savedSpeeds[k] = x;
         t = dep + total + dist / x;
         if (-eps < t - last.readyTime && t - last.readyTime < eps)
             t = last.readyTime;
-        total += path[k].serviceTime;
+        total += at(k).serviceTime;
     }
 
     const double previousCost = label.curve.back().cost;
     bool pricedRoute = false;
     double routeSpeed = 0.0;
-    if (model.fleet == Fleet::Road && label.routeCost == 0.0) {
+    if (model.paysDriver() && label.routeCost == 0.0) {
         const double vref = model.costOptimalSpeed;
         if ((currentSpeed < vref && vref <= x) || last.readyTime > t - eps) {
             const double v = vref > x ? x : vref;
             const double wage = truncateToGrid(
                 model.driverCostPerSecond * (dep + total + dist / v + last.distanceToDepot / vref),
                 eps);
-            label.routeCost = previousCost + speedFuelCost(stretchDistance, v, eps) -
-                              speedFuelCost(stretchDistance, currentSpeed, eps) - label.dualCost +
-                              wage;
+            label.routeCost = previousCost + stretchFuelCost(model, stretchDistance, v) -
+                              stretchFuelCost(model, stretchDistance, currentSpeed) -
+                              label.dualCost + wage;
             label.reducedCost = farkas ? label.dualCost : label.routeCost + label.dualCost;
             pricedRoute = true;
             routeSpeed = v;
@@ -86,24 +89,26 @@ void speedUpSegment(Label& label, double& currentSpeed, double newSpeed, int sta
     currentSpeed = x;
 }
 
-void buildCostCurve(Label& label, const CostModel& model, bool farkas, CostCurveTrace* trace) {
-    const std::vector<Customer>& path = label.path;
+void buildCostCurve(Label& label, const std::vector<Customer>& customers, const CostModel& model,
+                    bool farkas, CostCurveTrace* trace) {
+    const std::vector<Stop>& path = label.path;
     if (path.empty())
         return;
     const int n = static_cast<int>(path.size());
-    const Customer& last = path[n - 1];
+    const Stop& lastStop = path[n - 1];
+    const Customer& last = customers[lastStop.customer];
     const double eps = model.epsilon;
     const double vmax = model.upperSpeed;
-    const bool road = model.fleet == Fleet::Road;
+    const bool road = model.paysDriver();
     CostCurve& curve = label.curve;
 
-    if (road &&
-        (last.speed >= model.costOptimalSpeed || last.readyTime > last.serviceStart - eps)) {
+    if (road && (lastStop.speed >= model.costOptimalSpeed ||
+                 last.readyTime > lastStop.serviceStart - eps)) {
         // The last arc is already at the reference speed or the vehicle waits
         // at the last customer: the schedule's own cost is the route's.
         label.routeCost =
             (label.fuelReducedCost - label.dualCost) +
-            model.driverCostPerSecond * (last.serviceStart + last.serviceTime +
+            model.driverCostPerSecond * (lastStop.serviceStart + last.serviceTime +
                                          last.distanceToDepot / model.costOptimalSpeed);
         label.reducedCost = farkas ? label.dualCost : label.dualCost + label.routeCost;
         if (trace != nullptr)
@@ -116,13 +121,13 @@ void buildCostCurve(Label& label, const CostModel& model, bool farkas, CostCurve
     for (int k = 0; k < n; ++k)
         saved[k] = path[k].speed;
     int anchor = label.anchorIndex;
-    double speed = last.speed;
+    double speed = lastStop.speed;
 
     // One allocation for the usual curve; longer ones grow.
     constexpr std::size_t kUsualBreakpoints = 8;
     curve.clear();
     curve.reserve(kUsualBreakpoints);
-    curve.push_back({speed, last.serviceStart, 0, label.fuelReducedCost});
+    curve.push_back({speed, lastStop.serviceStart, 0, label.fuelReducedCost});
 
     while (curve.back().time - eps > last.readyTime && vmax > curve.back().speed) {
         // Merge: bring the arc before the stretch at the end up to the
@@ -130,29 +135,31 @@ void buildCostCurve(Label& label, const CostModel& model, bool farkas, CostCurve
         int32_t distance = 0;
         for (int k = n - 1; k >= anchor + 1;) {
             if (saved[k] - eps > speed || speed > saved[k] + eps) {
-                speedUpSegment(label, speed, saved[k], k + 1, anchor, saved, path[k].dueTime,
-                               distance, model, farkas, trace);
+                speedUpSegment(label, customers, speed, saved[k], k + 1, anchor, saved,
+                               customers[path[k].customer].dueTime, distance, model, farkas, trace);
                 distance = 0;
                 k = n - 1;
                 continue;
             }
-            distance += arcLength(path, k);
+            distance += arcLength(path, customers, k);
             --k;
         }
 
         // Enlargement: the whole free stretch after the anchor at top speed.
         if (vmax > speed && curve.back().time > last.readyTime) {
             if (distance == 0) {
-                distance = n >= 2 ? path[n - 2].distances[last.id] : path[0].distanceFromDepot;
+                distance = n >= 2 ? customers[path[n - 2].customer].distances[last.id]
+                                  : last.distanceFromDepot;
                 if (road)
                     std::fputs("Speed enlargement case workload zero is used\n", stdout);
             }
             if (anchor == -1) {
-                speedUpSegment(label, speed, vmax, 0, anchor, saved, 0.0, distance, model, farkas,
-                               trace);
+                speedUpSegment(label, customers, speed, vmax, 0, anchor, saved, 0.0, distance,
+                               model, farkas, trace);
             } else {
-                speedUpSegment(label, speed, vmax, anchor + 1, anchor, saved,
-                               path[anchor].readyTime, distance, model, farkas, trace);
+                speedUpSegment(label, customers, speed, vmax, anchor + 1, anchor, saved,
+                               customers[path[anchor].customer].readyTime, distance, model, farkas,
+                               trace);
             }
         }
     }
@@ -180,17 +187,17 @@ double pieceCostUpper(const CostCurve& curve, int k, double t, const CostModel& 
     const int32_t d = curve[k].distance;
     const double fuel = curve[k - 1].cost + stretchFuelCost(model, d, pieceSpeed(curve, k, t)) -
                         stretchFuelCost(model, d, curve[k - 1].speed);
-    if (model.fleet == Fleet::Sea)
+    if (!model.paysDriver())
         return fuel;
     return fuel - (curve[k - 1].time - t) * model.driverCostPerSecond;
 }
 
 double pieceCostLower(const CostCurve& curve, int k, double t, const CostModel& model) {
-    if (model.fleet == Fleet::Sea)
+    if (!model.paysDriver())
         return pieceCostUpper(curve, k, t, model);
     const int32_t d = curve[k].distance;
-    return curve[k].cost + speedFuelCost(d, pieceSpeed(curve, k, t), model.epsilon) -
-           speedFuelCost(d, curve[k].speed, model.epsilon) +
+    return curve[k].cost + stretchFuelCost(model, d, pieceSpeed(curve, k, t)) -
+           stretchFuelCost(model, d, curve[k].speed) +
            (t - curve[k].time) * model.driverCostPerSecond;
 }
 
@@ -201,90 +208,11 @@ bool segmentEndsTest(const CostCurve& a, int i, const CostCurve& b, int j, doubl
     return (pieceCostUpper(a, i, hi, model) + raiseA) - pieceCostUpper(b, j, hi, model) >= 0.0;
 }
 
-namespace {
-
-// Road: K (t+F)^2 (t+G)^2 + a DA^3 (t+G)^2 - a DB^3 (t+F)^2, divided by K. The
-// wage cancels, the engine term of each side is linear in (t+F) or (t+G) and
-// goes into K; the fuel is taken untruncated.
-void roadCrossingCoefficients(const CostCurve& a, int i, const CostCurve& b, int j,
-                              const CostModel& model, double c[5], double raiseA) {
-    using namespace roadFuel;
-    const double w = model.driverCostPerSecond;
-    const double eps = model.epsilon;
-    const int32_t distanceA = a[i].distance;
-    const int32_t distanceB = b[j].distance;
-    const double dA = distanceA;
-    const double dB = distanceB;
-    const double sA = a[i - 1].speed;
-    const double sB = b[j - 1].speed;
-    const double tA = a[i - 1].time;
-    const double tB = b[j - 1].time;
-    const double f = dA / sA - tA;
-    const double g = dB / sB - tB;
-
-    const double e = ((a[i - 1].cost + raiseA) - speedFuelCost(distanceA, sA, eps) - tA * w) -
-                     (b[j - 1].cost - speedFuelCost(distanceB, sB, eps) - tB * w);
-    const double k = e + kPricedEngine * f - kPricedEngine * g;
-    const double cubeA = dA * dA * dA;
-    const double cubeB = dB * dB * dB;
-
-    const double e4 = k;
-    const double e3 = k * (2.0 * f + 2.0 * g);
-    const double e2 = k * (f * f + 4.0 * f * g + g * g) + kPricedAero * cubeA - kPricedAero * cubeB;
-    const double e1 =
-        k * (2.0 * f * g * (f + g)) + kTwicePricedAero * cubeA * g - kTwicePricedAero * cubeB * f;
-    const double e0 =
-        k * (f * f * g * g) + kPricedAero * cubeA * g * g - kPricedAero * cubeB * f * f;
-
-    c[0] = e4 / k;
-    c[1] = e3 / k;
-    c[2] = e2 / k;
-    c[3] = e1 / k;
-    c[4] = e0 / k;
-}
-
-// Sea: E (t+fA)^2 (t+fB)^2 + q DA^3 (t+fB)^2 - l DA^2 (t+fA)(t+fB)^2
-//      - q DB^3 (t+fA)^2 + l DB^2 (t+fB)(t+fA)^2, divided by E.
-void seaCrossingCoefficients(const CostCurve& a, int i, const CostCurve& b, int j, double c[5],
-                             double raiseA) {
-    using namespace shipFuel;
-    const int32_t distanceA = a[i].distance;
-    const int32_t distanceB = b[j].distance;
-    const double dA = distanceA;
-    const double dB = distanceB;
-    const double sA = a[i - 1].speed;
-    const double sB = b[j - 1].speed;
-    const double fA = dA / sA - a[i - 1].time;
-    const double fB = dB / sB - b[j - 1].time;
-
-    const double e = ((a[i - 1].cost + raiseA) - shipFuelCost(distanceA, sA) + kConstant * dA) -
-                     (b[j - 1].cost - shipFuelCost(distanceB, sB) + kConstant * dB);
-    const double squareA = dA * dA;
-    const double squareB = dB * dB;
-    const double cubeA = squareA * dA;
-    const double cubeB = squareB * dB;
-
-    c[0] = e / e;
-    c[1] = 2.0 * fA + 2.0 * fB + (-kLinear * squareA + kLinear * squareB) / e;
-    c[2] = fA * fA + 4.0 * fA * fB + fB * fB + (kQuadratic * cubeA - kQuadratic * cubeB) / e -
-           kLinear * squareA * (fA + 2.0 * fB) / e + kLinear * squareB * (2.0 * fA + fB) / e;
-    c[3] = 2.0 * fA * fB * (fA + fB) +
-           (kTwiceQuadratic * cubeA * fB - kTwiceQuadratic * cubeB * fA) / e -
-           kLinear * squareA * (fB * fB + 2.0 * fA * fB) / e +
-           kLinear * squareB * (fA * fA + 2.0 * fA * fB) / e;
-    c[4] = fA * fA * fB * fB + (kQuadratic * cubeA * fB * fB - kQuadratic * cubeB * fA * fA) / e -
-           kLinear * squareA * fA * fB * fB / e + kLinear * squareB * fB * fA * fA / e;
-}
-
-}  // namespace
-
 void crossingCoefficients(const CostCurve& a, int i, const CostCurve& b, int j,
                           const CostModel& model, double c[5], double raiseA) {
-    if (model.fleet == Fleet::Road) {
-        roadCrossingCoefficients(a, i, b, j, model, c, raiseA);
-    } else {
-        seaCrossingCoefficients(a, i, b, j, c, raiseA);
-    }
+    const PieceEnd endA{a[i].distance, a[i - 1].speed, a[i - 1].time, a[i - 1].cost};
+    const PieceEnd endB{b[j].distance, b[j - 1].speed, b[j - 1].time, b[j - 1].cost};
+    crossingPolynomial(model, endA, endB, raiseA, c);
 }
 
 int segmentCrossings(const CostCurve& a, int i, const CostCurve& b, int j, double re[4],

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cost/CostModel.h"
+#include "instance/Customer.h"
 
 namespace fleet {
 
@@ -49,14 +50,15 @@ struct CostCurveTrace {
 
 // Fills the label's cost curve from its schedule; on the road also sets
 // routeCost and reducedCost. A trace, when given, records how.
-void buildCostCurve(Label& label, const CostModel& model, bool farkas,
-                    CostCurveTrace* trace = nullptr);
+void buildCostCurve(Label& label, const std::vector<Customer>& customers, const CostModel& model,
+                    bool farkas, CostCurveTrace* trace = nullptr);
 
 // One speed-up step of the curve: drives the path from position s on at speed x
 // (slowing down where a window would be reached early), appends a breakpoint.
-void speedUpSegment(Label& label, double& currentSpeed, double newSpeed, int start, int& anchor,
-                    std::vector<double>& savedSpeeds, double startTime, int32_t stretchDistance,
-                    const CostModel& model, bool farkas, CostCurveTrace* trace = nullptr);
+void speedUpSegment(Label& label, const std::vector<Customer>& customers, double& currentSpeed,
+                    double newSpeed, int start, int& anchor, std::vector<double>& savedSpeeds,
+                    double startTime, int32_t stretchDistance, const CostModel& model, bool farkas,
+                    CostCurveTrace* trace = nullptr);
 
 // Piece k of a curve at service start time t at the last customer: the speed of
 // the stretch, and the cost anchored at the piece's early breakpoint k (lower)

@@ -20,15 +20,15 @@ void CutDuals::addSubsetRow(const std::array<int32_t, 3>& members, double charge
     }
 }
 
-double CutDuals::subsetRowCharge(const std::vector<Customer>& path) const {
+double CutDuals::subsetRowCharge(const std::vector<Stop>& path) const {
     if (subsetRows.empty())
         return 0.0;
     // A row pays when its second customer comes: count the visits per row.
     thread_local std::vector<uint8_t> visits;
     visits.assign(subsetRows.size(), 0);
     double total = 0.0;
-    for (const Customer& c : path) {
-        for (int32_t r : rowsOf[c.id]) {
+    for (const Stop& stop : path) {
+        for (int32_t r : rowsOf[stop.customer]) {
             if (++visits[r] == 2)
                 total += charges[r];
         }

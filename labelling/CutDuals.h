@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "instance/Customer.h"
+#include "labelling/Label.h"
 
 namespace fleet {
 
@@ -41,7 +41,7 @@ struct CutDuals {
     // charge counts as none.
     void addSubsetRow(const std::array<int32_t, 3>& members, double charge);
     // What the subset rows charge a route through these customers.
-    double subsetRowCharge(const std::vector<Customer>& path) const;
+    double subsetRowCharge(const std::vector<Stop>& path) const;
     // Bit r (r < 64): the visited words hold exactly one of row r's customers.
     uint64_t oneOfRows(const uint64_t* visitedWords) const {
         uint64_t mask = 0;

@@ -114,12 +114,12 @@ bool costDominates(const Label& a, const CurveKey& ka, const Label& b, const Cur
 // metre driven so far dearer by this much per unit of its demand. A label
 // that has driven further must stay cheaper by that much for the largest
 // load the other label can still take on.
-double loadReversalMargin(const SearchState& state, double distanceA, double distanceB,
+double loadReversalMargin(const DominanceRules& rules, double distanceA, double distanceB,
                           int32_t loadB) {
-    if (!state.exactRoadLoad || distanceA <= distanceB)
+    if (!rules.exactRoadLoad || distanceA <= distanceB)
         return 0.0;
-    const double room = static_cast<double>(std::max<int32_t>(state.capacity - loadB, 0));
-    return state.loadCostPerUnitDistance * room * (distanceA - distanceB);
+    const double room = static_cast<double>(std::max<int32_t>(rules.capacity - loadB, 0));
+    return rules.loadCostPerUnitDistance * room * (distanceA - distanceB);
 }
 
 // A route pays a subset row at its second customer of the row. A label with
@@ -129,9 +129,9 @@ double loadReversalMargin(const SearchState& state, double distanceA, double dis
 // `onesA` and `onesB` are the labels' CutDuals::oneOfRows; `reach` the
 // customers reachable from where both labels stand, null when not known
 // transitively (then every customer counts as reachable).
-double subsetRowMargin(const SearchState& state, uint64_t onesA, uint64_t onesB,
+double subsetRowMargin(const DominanceRules& rules, uint64_t onesA, uint64_t onesB,
                        const uint64_t* reach, const uint64_t* a, const uint64_t* b) {
-    const CutDuals* cuts = state.subsetRows;
+    const CutDuals* cuts = rules.subsetRows;
     if (cuts == nullptr)
         return 0.0;
     const auto stride = static_cast<std::size_t>(cuts->rowWordCount);
@@ -172,44 +172,6 @@ bool noneOpenOnlyToB(const uint64_t* a, const uint64_t* b, const WordRow& reach,
     }
     return true;
 }
-
-}  // namespace
-
-bool dominates(const Label& a, const Label& b, const CostModel& model,
-               const WordRows& feasibleArcWords, const WordRows& pricingArcWords, bool farkas,
-               bool isRoot, bool heuristic, double raiseA) {
-    if (!lighterOrEqual(a.load, b.load, model.epsilon))
-        return false;
-    const WordRows& rows = (isRoot || heuristic) ? pricingArcWords : feasibleArcWords;
-    const WordRow& reach = rows[a.path.back().id];
-    const std::size_t words =
-        std::min({a.visitedWords.size(), b.visitedWords.size(), reach.size()});
-    if (!noneOpenOnlyToB(a.visitedWords.data(), b.visitedWords.data(), reach, words))
-        return false;
-    return costDominates(a, curveKeyOf(a), b, curveKeyOf(b), model, farkas, raiseA);
-}
-
-CurveKey curveKeyOf(const Label& label) {
-    CurveKey k;
-    const CostCurve& curve = label.curve;
-    k.size = curve.size();
-    if (!curve.empty()) {
-        k.firstTime = curve.front().time;
-        k.lastTime = curve.back().time;
-        k.minTime = HUGE_VAL;  // a time that is not a number is never the earliest
-        for (const Breakpoint& point : curve) {
-            if (point.time < k.minTime)
-                k.minTime = point.time;
-        }
-        k.firstCost = curve.front().cost;
-    }
-    k.fuelReducedCost = label.fuelReducedCost;
-    k.dualCost = label.dualCost;
-    k.prefixDistance = label.prefixDistance;
-    return k;
-}
-
-namespace {
 
 // The pooled labels that pass the load, open-customer and cost-key tests of
 // one direction or the other, when one word holds every customer.
@@ -262,67 +224,81 @@ std::size_t nextCandidate(const QuickScan& q, std::size_t m) {
     return m;
 }
 
-}  // namespace
+// One side of a pair that passed the quick tests: its label, keys and words.
+struct Side {
+    const Label& label;
+    const CurveKey& key;
+    const uint64_t* words;
+    uint64_t ones;
+    int32_t load;
+};
 
-CostKeys costKeysOf(const CurveKey& key, bool farkas) {
-    CostKeys k;
-    k.cost = farkas ? key.dualCost : key.fuelReducedCost;
-    k.victimCost = !farkas && key.size == 1 ? HUGE_VAL : k.cost;
-    return k;
+// A dominates B, with the margins for the load B may still take on and the
+// subset rows A may still pay.
+bool dominatesWithMargins(const Side& a, const Side& b, const DominanceRules& rules,
+                          const uint64_t* transitive) {
+    const double load =
+        loadReversalMargin(rules, a.key.prefixDistance, b.key.prefixDistance, b.load);
+    return costMayDominate(a.key, b.key, rules.model, rules.farkas, load) &&
+           costDominates(
+               a.label, a.key, b.label, b.key, rules.model, rules.farkas,
+               load + subsetRowMargin(rules, a.ones, b.ones, transitive, a.words, b.words));
 }
 
-bool checkDominance(const Label& label, std::vector<Label>& pool, SearchState& state) {
-    const int customer = label.lastCustomer;
-    const bool forcedStart = state.hasForcedArcs && customer >= 0 &&
-                             static_cast<std::size_t>(customer) < state.forcedStartFlags.size() &&
-                             state.forcedStartFlags[customer];
-    if (forcedStart)
+}  // namespace
+
+bool dominates(const Label& a, const Label& b, const DominanceRules& rules, double raiseA) {
+    if (!lighterOrEqual(a.load, b.load, rules.model.epsilon))
         return false;
-    const double eps = state.model.epsilon;
+    const WordRow& reach = (*rules.reach)[a.lastCustomer()];
+    const std::size_t words = std::min({a.visited.size(), b.visited.size(), reach.size()});
+    if (!noneOpenOnlyToB(a.visited.data(), b.visited.data(), reach, words))
+        return false;
+    return costDominates(a, curveKeyOf(a), b, curveKeyOf(b), rules.model, rules.farkas, raiseA);
+}
+
+void addToPool(uint32_t slot, const Label& label, LabelPool& pool, const DominanceRules& rules) {
+    const CurveKey key = curveKeyOf(label);
+    const uint64_t ones =
+        rules.subsetRows == nullptr ? 0 : rules.subsetRows->oneOfRows(label.visited.data());
+    pool.add(slot, label, key, costKeysOf(key, rules.farkas), ones);
+}
+
+bool checkDominance(const Label& label, LabelPool& pool, const LabelStore& store,
+                    const DominanceRules& rules, std::vector<uint32_t>& dropped) {
+    const double eps = rules.model.epsilon;
     // Every label here ends at the new label's last customer: one row for all.
-    const WordRows& rows = state.openRows != nullptr           ? *state.openRows
-                           : (state.isRoot || state.heuristic) ? state.pricingArcWords
-                                                               : *state.feasibleArcWords;
-    const WordRow& reach = rows[label.path.back().id];
-    PoolKeys* keys = static_cast<std::size_t>(customer) < state.poolKeys.size() &&
-                             state.poolKeys[customer].loads.size() == pool.size()
-                         ? &state.poolKeys[customer]
-                         : nullptr;
-    const std::size_t stride = static_cast<std::size_t>(state.wordsPerLabel);
+    const WordRow& reach = (*rules.reach)[label.lastCustomer()];
+    const std::size_t stride = pool.stride();
+    const std::size_t words = std::min(stride, reach.size());
     const CurveKey newKey = curveKeyOf(label);
-    const CostKeys newCosts = costKeysOf(newKey, state.farkas);
+    const CostKeys newCosts = costKeysOf(newKey, rules.farkas);
+    const uint64_t* newWords = label.visited.data();
     const uint64_t newOnes =
-        state.subsetRows == nullptr ? 0 : state.subsetRows->oneOfRows(label.visitedWords.data());
-    const uint64_t* transitive = state.openRows != nullptr ? reach.data() : nullptr;
+        rules.subsetRows == nullptr ? 0 : rules.subsetRows->oneOfRows(newWords);
+    const uint64_t* transitive = rules.reachIsTransitive ? reach.data() : nullptr;
+    const Side fresh{label, newKey, newWords, newOnes, label.load};
     // Most pooled labels fail the load and open-customer tests both ways. With
     // one word of customers and a tolerance below one unit of load (loads are
     // whole units), those tests are two integer comparisons and two masks:
     // skip such labels in a tight loop before the full steps below.
-    const bool quickSkip = keys != nullptr && stride == 1 && reach.size() >= 1 &&
-                           !label.visitedWords.empty() && eps < 1.0;
-    const uint64_t newWord = quickSkip ? label.visitedWords[0] : 0;
+    const bool quickSkip = stride == 1 && reach.size() >= 1 && !label.visited.empty() && eps < 1.0;
+    const uint64_t newWord = quickSkip ? newWords[0] : 0;
     const uint64_t reachWord = quickSkip ? reach[0] : 0;
     std::size_t m = 0;
     while (m < pool.size()) {
         if (quickSkip) {
-            const std::size_t size = pool.size();
             m = nextCandidate(
-                QuickScan{keys->loads.data(), keys->words.data(), keys->costs.data(),
-                          keys->victimCosts.data(), size, label.load, ~newWord & reachWord,
-                          newWord & reachWord, newCosts.cost, newCosts.victimCost},
+                QuickScan{pool.loads(), pool.allWords(), pool.allCosts(), pool.allVictimCosts(),
+                          pool.size(), label.load, ~newWord & reachWord, newWord & reachWord,
+                          newCosts.cost, newCosts.victimCost},
                 m);
-            if (m >= size)
+            if (m >= pool.size())
                 break;
         }
-        const Label& pooled = pool[m];
-        const int32_t pooledLoad = keys ? keys->loads[m] : pooled.load;
-        const uint64_t* pooledWords = keys ? &keys->words[m * stride] : pooled.visitedWords.data();
-        const std::size_t words =
-            keys ? std::min(stride, reach.size())
-                 : std::min({pooled.visitedWords.size(), label.visitedWords.size(), reach.size()});
-        const uint64_t* newWords = label.visitedWords.data();
-        const CostKeys pooledCosts = keys ? CostKeys{keys->costs[m], keys->victimCosts[m]}
-                                          : costKeysOf(curveKeyOf(pooled), state.farkas);
+        const int32_t pooledLoad = pool.load(m);
+        const uint64_t* pooledWords = pool.words(m);
+        const CostKeys pooledCosts = pool.costs(m);
         const bool mayDominateNew = lighterOrEqual(pooledLoad, label.load, eps) &&
                                     !(pooledCosts.cost > newCosts.victimCost) &&
                                     noneOpenOnlyToB(pooledWords, newWords, reach, words);
@@ -333,91 +309,18 @@ bool checkDominance(const Label& label, std::vector<Label>& pool, SearchState& s
             ++m;
             continue;
         }
-        const CurveKey pooledKey = keys ? keys->curves[m] : curveKeyOf(pooled);
-        const uint64_t pooledOnes = state.subsetRows == nullptr ? 0
-                                    : keys
-                                        ? keys->ones[m]
-                                        : state.subsetRows->oneOfRows(pooled.visitedWords.data());
-        if (mayDominateNew) {
-            const double load = loadReversalMargin(state, pooledKey.prefixDistance,
-                                                   newKey.prefixDistance, label.load);
-            if (costMayDominate(pooledKey, newKey, state.model, state.farkas, load) &&
-                costDominates(pooled, pooledKey, label, newKey, state.model, state.farkas,
-                              load + subsetRowMargin(state, pooledOnes, newOnes, transitive,
-                                                     pooledWords, newWords))) {
-                return true;
-            }
-        }
-        const double load = mayBeDominated
-                                ? loadReversalMargin(state, newKey.prefixDistance,
-                                                     pooledKey.prefixDistance, pooledLoad)
-                                : 0.0;
-        if (mayBeDominated && costMayDominate(newKey, pooledKey, state.model, state.farkas, load) &&
-            costDominates(label, newKey, pooled, pooledKey, state.model, state.farkas,
-                          load + subsetRowMargin(state, newOnes, pooledOnes, transitive, newWords,
-                                                 pooledWords))) {
-            const int32_t id = pooled.labelId;
-            if (id >= 0 && static_cast<std::size_t>(id) < state.aliveFlags.size()) {
-                state.aliveFlags[id] = 0;
-            }
-            RouteList& routes = *state.routeList;
-            const auto listed = std::find_if(routes.begin(), routes.end(),
-                                             [id](const Label& r) { return r.labelId == id; });
-            if (listed != routes.end())
-                routes.erase(listed);
-            pool.erase(pool.begin() + static_cast<std::ptrdiff_t>(m));
-            if (keys) {
-                keys->loads.erase(keys->loads.begin() + static_cast<std::ptrdiff_t>(m));
-                const auto first = keys->words.begin() + static_cast<std::ptrdiff_t>(m * stride);
-                keys->words.erase(first, first + static_cast<std::ptrdiff_t>(stride));
-                keys->curves.erase(keys->curves.begin() + static_cast<std::ptrdiff_t>(m));
-                keys->ones.erase(keys->ones.begin() + static_cast<std::ptrdiff_t>(m));
-                keys->costs.erase(keys->costs.begin() + static_cast<std::ptrdiff_t>(m));
-                keys->victimCosts.erase(keys->victimCosts.begin() + static_cast<std::ptrdiff_t>(m));
-            }
+        const Side pooled{store.at(pool.slot(m)), pool.curve(m), pooledWords, pool.ones(m),
+                          pooledLoad};
+        if (mayDominateNew && dominatesWithMargins(pooled, fresh, rules, transitive))
+            return true;
+        if (mayBeDominated && dominatesWithMargins(fresh, pooled, rules, transitive)) {
+            dropped.push_back(pool.slot(m));
+            pool.erase(m);
             continue;
         }
         ++m;
     }
     return false;
-}
-
-void addToPool(const Label& label, std::vector<Label>& pool, SearchState& state) {
-    const int customer = label.lastCustomer;
-    if (customer >= 0 && static_cast<std::size_t>(customer) < state.poolKeys.size()) {
-        PoolKeys& keys = state.poolKeys[customer];
-        if (keys.loads.size() == pool.size()) {
-            keys.loads.push_back(label.load);
-            keys.curves.push_back(curveKeyOf(label));
-            const CostKeys costs = costKeysOf(keys.curves.back(), state.farkas);
-            keys.costs.push_back(costs.cost);
-            keys.victimCosts.push_back(costs.victimCost);
-            keys.ones.push_back(state.subsetRows == nullptr
-                                    ? 0
-                                    : state.subsetRows->oneOfRows(label.visitedWords.data()));
-            for (int w = 0; w < state.wordsPerLabel; ++w) {
-                keys.words.push_back(static_cast<std::size_t>(w) < label.visitedWords.size()
-                                         ? label.visitedWords[w]
-                                         : 0);
-            }
-        }
-    }
-    pool.push_back(label);
-}
-
-void collectRoute(const Label& label, SearchState& state) {
-    RouteList& routes = *state.routeList;
-    const double eps = state.model.epsilon;
-    if (!(label.reducedCost < -eps))
-        return;
-    const bool hasRoom = static_cast<int>(routes.size()) < state.maxRoutesPerCall;
-    if (!hasRoom && (routes.empty() || !(label.reducedCost < routes.back().reducedCost)))
-        return;
-    // Inserting behind its equals keeps the list in route order, as sorting would.
-    const auto at = std::upper_bound(routes.begin(), routes.end(), label, routeBefore);
-    routes.insert(at, label);
-    if (!hasRoom)
-        routes.pop_back();
 }
 
 }  // namespace fleet

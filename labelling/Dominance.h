@@ -1,32 +1,46 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "cost/CostModel.h"
+#include "labelling/CutDuals.h"
 #include "labelling/Label.h"
-#include "labelling/SearchState.h"
+#include "labelling/LabelStore.h"
 
 namespace fleet {
 
+// What every comparison of one search reads.
+struct DominanceRules {
+    CostModel model;
+    // The customers still open to a label at each customer: one that A has
+    // visited and B has not matters only where it is open.
+    const WordRows* reach = nullptr;
+    bool farkas = false;
+    // Road dominance that the load added later cannot reverse (bounded search).
+    bool exactRoadLoad = false;
+    int32_t capacity = 0;
+    double loadCostPerUnitDistance = 0.0;
+    // The subset rows of the master's cuts, when it has any: a label that may
+    // still pay a row the other has paid or cannot pay dominates it only by
+    // that row's charge more. `reachIsTransitive`: `reach` holds every
+    // customer reachable, not only the next ones, so a row none of whose
+    // customers is open charges nothing more.
+    const CutDuals* subsetRows = nullptr;
+    bool reachIsTransitive = false;
+};
+
 // Both labels end at the same customer. `raiseA` is added to every cost of A
 // before the curves are compared (0: as they are).
-bool dominates(const Label& a, const Label& b, const CostModel& model,
-               const WordRows& feasibleArcWords, const WordRows& pricingArcWords, bool farkas,
-               bool isRoot, bool heuristic, double raiseA = 0.0);
+bool dominates(const Label& a, const Label& b, const DominanceRules& rules, double raiseA = 0.0);
 
 // Tests a new label against the pool of its last customer. True when a pooled
 // label dominates it (it must be dropped); otherwise the pooled labels it
-// dominates leave the pool, the route list and the alive set.
-bool checkDominance(const Label& label, std::vector<Label>& pool, SearchState& state);
+// dominates leave the pool and their slots are appended to `dropped`.
+bool checkDominance(const Label& label, LabelPool& pool, const LabelStore& store,
+                    const DominanceRules& rules, std::vector<uint32_t>& dropped);
 
-// Appends a copy of a label to the pool of its last customer.
-void addToPool(const Label& label, std::vector<Label>& pool, SearchState& state);
-
-// Offers a label to the route list, which keeps the best maxRoutesPerCall
-// routes of reduced cost below -epsilon in route order.
-void collectRoute(const Label& label, SearchState& state);
-
-// Route order: reduced cost ascending; routes of equal reduced cost in any order.
-inline bool routeBefore(const Label& a, const Label& b) { return a.reducedCost < b.reducedCost; }
+// The pool entry of a label: its keys, for these rules.
+void addToPool(uint32_t slot, const Label& label, LabelPool& pool, const DominanceRules& rules);
 
 }  // namespace fleet

@@ -40,21 +40,22 @@ double windowViolation(double t, const Customer& c) {
 // no window closes before the arrival and the last position is served by the
 // end time.
 bool retimeZeroLengthStretch(double startTime, double endTime, int fromIndex, int toIndex,
-                             std::vector<Customer>& path, double lowerSpeed, Label& label,
-                             double epsilon) {
+                             std::vector<Stop>& path, const std::vector<Customer>& customers,
+                             double lowerSpeed, Label& label, double epsilon) {
     double t = startTime;
     for (int k = fromIndex + 1; k <= toIndex; ++k) {
-        Customer& c = path[k];
+        Stop& stop = path[k];
+        const Customer& c = customers[stop.customer];
         if (k >= 1)
-            t = t + static_cast<double>(path[k - 1].serviceTime);
+            t = t + static_cast<double>(customers[path[k - 1].customer].serviceTime);
         t = snapTime(t, c, epsilon);
         if (c.readyTime > t) {
             t = c.readyTime;
             if (k > label.anchorIndex)
                 label.anchorIndex = k;
         }
-        c.speed = lowerSpeed;
-        c.serviceStart = t;
+        stop.speed = lowerSpeed;
+        stop.serviceStart = t;
         if ((t - c.dueTime) - epsilon > 0.0)
             return false;
     }
@@ -64,21 +65,21 @@ bool retimeZeroLengthStretch(double startTime, double endTime, int fromIndex, in
 }  // namespace
 
 bool retimeSegment(double startTime, double endTime, int fromIndex, int toIndex,
-                   std::vector<Customer>& path, double lowerSpeed, double upperSpeed, Label& label,
-                   double epsilon) {
+                   std::vector<Stop>& path, const std::vector<Customer>& customers,
+                   double lowerSpeed, double upperSpeed, Label& label, double epsilon) {
     if (fromIndex + 1 > toIndex)
         return true;
 
     double length = 0.0;
     double service = 0.0;
     for (int k = fromIndex + 1; k <= toIndex; ++k) {
-        length += static_cast<double>(arcLength(path, k));
+        length += static_cast<double>(arcLength(path, customers, k));
         if (k >= 1)
-            service += static_cast<double>(path[k - 1].serviceTime);
+            service += static_cast<double>(customers[path[k - 1].customer].serviceTime);
     }
     if (length == 0.0) {
-        return retimeZeroLengthStretch(startTime, endTime, fromIndex, toIndex, path, lowerSpeed,
-                                       label, epsilon);
+        return retimeZeroLengthStretch(startTime, endTime, fromIndex, toIndex, path, customers,
+                                       lowerSpeed, label, epsilon);
     }
 
     const double v = length / (endTime - startTime - service);
@@ -89,13 +90,14 @@ bool retimeSegment(double startTime, double endTime, int fromIndex, int toIndex,
     double worst = 0.0;
     int worstPosition = 0;
     for (int k = fromIndex + 1; k <= toIndex; ++k) {
-        Customer& c = path[k];
-        c.speed = v;
-        t = t + static_cast<double>(arcLength(path, k)) / v;
+        Stop& stop = path[k];
+        const Customer& c = customers[stop.customer];
+        stop.speed = v;
+        t = t + static_cast<double>(arcLength(path, customers, k)) / v;
         if (k >= 1)
-            t = t + static_cast<double>(path[k - 1].serviceTime);
+            t = t + static_cast<double>(customers[path[k - 1].customer].serviceTime);
         t = snapTime(t, c, epsilon);
-        c.serviceStart = t;
+        stop.serviceStart = t;
         const double violation = windowViolation(t, c);
         if (violation > worst) {
             worst = violation;
@@ -106,109 +108,191 @@ bool retimeSegment(double startTime, double endTime, int fromIndex, int toIndex,
         return true;
 
     const int g = worstPosition;
-    Customer& q = path[g];
+    Stop& q = path[g];
+    const Customer& qc = customers[q.customer];
     bool left;
     double pivot;
-    if (q.serviceStart > q.dueTime) {
-        q.serviceStart = q.dueTime;
-        pivot = q.dueTime;
-        left = retimeSegment(startTime, pivot, fromIndex, g, path, lowerSpeed, upperSpeed, label,
-                             epsilon);
-    } else if (q.readyTime > q.serviceStart) {
-        q.serviceStart = q.readyTime;
+    if (q.serviceStart > qc.dueTime) {
+        q.serviceStart = qc.dueTime;
+        pivot = qc.dueTime;
+        left = retimeSegment(startTime, pivot, fromIndex, g, path, customers, lowerSpeed,
+                             upperSpeed, label, epsilon);
+    } else if (qc.readyTime > q.serviceStart) {
+        q.serviceStart = qc.readyTime;
         if (g > label.anchorIndex)
             label.anchorIndex = g;
-        pivot = q.readyTime;
-        left = retimeSegment(startTime, pivot, fromIndex, g, path, lowerSpeed, upperSpeed, label,
-                             epsilon);
+        pivot = qc.readyTime;
+        left = retimeSegment(startTime, pivot, fromIndex, g, path, customers, lowerSpeed,
+                             upperSpeed, label, epsilon);
     } else {
         return false;
     }
-    const bool right =
-        retimeSegment(pivot, endTime, g, toIndex, path, lowerSpeed, upperSpeed, label, epsilon);
+    const bool right = retimeSegment(pivot, endTime, g, toIndex, path, customers, lowerSpeed,
+                                     upperSpeed, label, epsilon);
     return left && right;
 }
 
-void enforceLowerSpeed(std::vector<Customer>& path, double lowerSpeed, double epsilon,
-                       Label& label) {
+void enforceLowerSpeed(std::vector<Stop>& path, const std::vector<Customer>& customers,
+                       double lowerSpeed, double epsilon, Label& label) {
     const int size = static_cast<int>(path.size());
     for (int k = 0; k < size; ++k) {
-        Customer& c = path[k];
-        if (!(lowerSpeed > c.speed))
+        Stop& stop = path[k];
+        if (!(lowerSpeed > stop.speed))
             continue;
-        c.speed = lowerSpeed;
-        double t = static_cast<double>(arcLength(path, k)) / lowerSpeed;
+        const Customer& c = customers[stop.customer];
+        stop.speed = lowerSpeed;
+        double t = static_cast<double>(arcLength(path, customers, k)) / lowerSpeed;
         if (k >= 1) {
-            t = t + (path[k - 1].serviceStart + static_cast<double>(path[k - 1].serviceTime));
+            const Stop& before = path[k - 1];
+            t = t +
+                (before.serviceStart + static_cast<double>(customers[before.customer].serviceTime));
         }
         t = std::max(t, c.readyTime);
-        c.serviceStart = snapTime(t, c, epsilon);
+        stop.serviceStart = snapTime(t, c, epsilon);
     }
     label.anchorIndex = -1;
     for (int k = size - 1; k >= 0; --k) {
-        const Customer& c = path[k];
-        if (c.readyTime - epsilon < c.serviceStart && c.serviceStart < c.readyTime + epsilon) {
+        const Stop& stop = path[k];
+        const double ready = customers[stop.customer].readyTime;
+        if (ready - epsilon < stop.serviceStart && stop.serviceStart < ready + epsilon) {
             label.anchorIndex = k;
             break;
         }
     }
 }
 
-double evaluatePathCost(Label& label, const std::vector<double>& pi, double fleetDual,
-                        const CostModel& model, bool farkas, const CutDuals* cutDuals) {
-    const std::vector<Customer>& path = label.path;
+double evaluatePathCost(Label& label, const std::vector<Customer>& customers,
+                        const PricingDuals& duals, const CostModel& model) {
+    const std::vector<Stop>& path = label.path;
+    const std::vector<double>& pi = duals.pi;
+    const CutDuals& cuts = duals.cuts;
     const int size = static_cast<int>(path.size());
     double fuel = 0.0;
-    double duals = 0.0;
+    double dualSum = 0.0;
     int32_t carried = 0;  // load on the arc entering position k
-    const bool arcTerms = cutDuals != nullptr && !cutDuals->values.empty();
+    const bool arcTerms = !cuts.values.empty();
     for (int k = size - 1; k >= 0; --k) {
-        const Customer& c = path[k];
-        carried += c.demand;
-        const double v = std::max(model.lowerSpeed, c.speed);
-        const int32_t length = arcLength(path, k);
-        if (model.fleet == Fleet::Road) {
-            fuel = arcFuelCost(length, v, carried, model.epsilon) + fuel;
-        } else {
-            fuel += shipFuelCost(length, v);
-        }
-        duals = duals + pi[c.id];
+        const Stop& stop = path[k];
+        carried += customers[stop.customer].demand;
+        const double v = std::max(model.lowerSpeed, stop.speed);
+        fuel += legFuelCost(model, arcLength(path, customers, k), v, carried);
+        dualSum = dualSum + pi[stop.customer];
         if (arcTerms)
-            duals += cutDuals->at(k == 0 ? -1 : path[k - 1].id, c.id);
+            dualSum += cuts.at(k == 0 ? -1 : path[k - 1].customer, stop.customer);
     }
-    if (cutDuals != nullptr)
-        duals += cutDuals->subsetRowCharge(path);
-    label.dualCost = duals - fleetDual;
-    const int32_t home = size > 0 ? path[size - 1].distanceToDepot : 0;
-    if (model.fleet == Fleet::Road) {
-        const double back = arcFuelCost(home, model.costOptimalSpeed, 0, model.epsilon);
-        label.fuelReducedCost = (back + fuel) + label.dualCost;
+    dualSum += cuts.subsetRowCharge(path);
+    label.dualCost = dualSum - duals.fleetDual;
+    const int32_t home = size > 0 ? customers[path[size - 1].customer].distanceToDepot : 0;
+    if (model.paysDriver()) {
+        // The route cost needs the wage, which the cost curve prices.
+        label.fuelReducedCost = (homeFuelCost(model, home) + fuel) + label.dualCost;
     } else {
-        label.routeCost = fuel + shipFuelCost(home, model.lowerSpeed);
+        label.routeCost = fuel + homeFuelCost(model, home);
         label.fuelReducedCost = label.dualCost + label.routeCost;
-        label.reducedCost = farkas ? label.dualCost : label.fuelReducedCost;
+        label.reducedCost = duals.farkas ? label.dualCost : label.fuelReducedCost;
     }
     return label.fuelReducedCost;
 }
 
-bool extendLabel(Label& label, Customer customer, const std::vector<double>& pi, double fleetDual,
-                 const CostModel& model, const BitMatrix& lowerSpeedArcs, const BitMatrix& graph,
-                 bool farkas, double capacity, const CutDuals* cutDuals) {
-    const double eps = model.epsilon;
-    const double lower = model.lowerSpeed;
-    const double upper = model.upperSpeed;
-    Customer& c = customer;
+PathPrefix rootPrefix(const CostModel& model, const Customer& first) {
+    const double d = first.distanceFromDepot;
+    PathPrefix prefix;
+    prefix.distance = d;
+    prefix.loadFuel = sureLoadFuel(model, d, first.demand);
+    prefix.service = 0.0;
+    prefix.earliestStart = std::max(first.readyTime, d / model.upperSpeed);
+    return prefix;
+}
+
+PathPrefix extendPrefix(const CostModel& model, const PathPrefix& parent, const Customer& from,
+                        const Customer& next) {
+    const double d = from.distances[next.id];
+    PathPrefix prefix;
+    prefix.distance = parent.distance + d;
+    // The new demand rides on every arc driven so far.
+    prefix.loadFuel = parent.loadFuel + sureLoadFuel(model, d, next.demand) +
+                      loadFuelPerUnit(model) * parent.distance * next.demand;
+    prefix.service = parent.service + static_cast<double>(from.serviceTime);
+    prefix.earliestStart =
+        std::max(next.readyTime, parent.earliestStart + static_cast<double>(from.serviceTime) +
+                                     d / model.upperSpeed);
+    return prefix;
+}
+
+LabelMaker::LabelMaker(const std::vector<Customer>& customers, const CostModel& model,
+                       const BitMatrix& lowerSpeedArcs, const BitMatrix& graph, double capacity)
+    : customers_(&customers),
+      model_(model),
+      lowerSpeedArcs_(&lowerSpeedArcs),
+      graph_(&graph),
+      capacity_(capacity) {}
+
+bool LabelMaker::root(int customer, const PricingDuals& duals, Label& label) const {
+    const std::vector<Customer>& customers = *customers_;
+    const Customer& c = customers[customer];
+    label.load = 0;
+    label.anchorIndex = -1;
+    label.path.clear();
+    label.visited.assign(
+        static_cast<std::size_t>(wordsForCustomers(static_cast<int>(customers.size()))), 0);
+    setBit(label.visited.data(), customer);
+    label.fuelReducedCost = 0.0;
+    label.dualCost = 0.0;
+    label.routeCost = 0.0;
+    label.reducedCost = 0.0;
+    label.routeBound = 0.0;
+    label.curve.clear();
+    if (!place(label, c))
+        return false;
+    label.prefix = rootPrefix(model_, c);
+    evaluatePathCost(label, customers, duals, model_);
+    return true;
+}
+
+bool LabelMaker::extend(const Label& parent, int customer, const PricingDuals& duals,
+                        Label& child) const {
+    const std::vector<Customer>& customers = *customers_;
+    const Customer& next = customers[customer];
+    const Customer& from = customers[parent.path.back().customer];
+    const PathPrefix prefix = extendPrefix(model_, parent.prefix, from, next);
+    if (&child != &parent) {
+        child.load = parent.load;
+        child.anchorIndex = parent.anchorIndex;
+        child.path = parent.path;
+        child.visited = parent.visited;
+    }
+    setBit(child.visited.data(), customer);
+    child.fuelReducedCost = 0.0;
+    child.dualCost = 0.0;
+    child.routeCost = 0.0;
+    child.reducedCost = 0.0;
+    child.routeBound = 0.0;
+    child.curve.clear();
+    child.prefix = prefix;
+    if (!place(child, next))
+        return false;
+    evaluatePathCost(child, customers, duals, model_);
+    return true;
+}
+
+bool LabelMaker::place(Label& label, const Customer& c) const {
+    const std::vector<Customer>& customers = *customers_;
+    const BitMatrix& waits = *lowerSpeedArcs_;
+    const double eps = model_.epsilon;
+    const double lower = model_.lowerSpeed;
+    const double upper = model_.upperSpeed;
 
     const int32_t newLoad = label.load + c.demand;
-    if (static_cast<double>(newLoad) - eps > capacity)
+    if (static_cast<double>(newLoad) - eps > capacity_)
         return false;
     label.load = newLoad;
 
-    std::vector<Customer>& path = label.path;
+    std::vector<Stop>& path = label.path;
+    Stop stop{c.id, 0.0, 0.0};
     if (path.empty()) {
-        if (lowerSpeedArcs[c.id][c.id]) {
-            c.serviceStart = c.readyTime;
-            c.speed = lower;
+        if (waits[c.id][c.id]) {
+            stop.serviceStart = c.readyTime;
+            stop.speed = lower;
             label.anchorIndex = 0;
         } else {
             const double distance = static_cast<double>(c.distanceFromDepot);
@@ -216,56 +300,66 @@ bool extendLabel(Label& label, Customer customer, const std::vector<double>& pi,
             t = std::min(t, c.dueTime);
             t = std::max(t, c.readyTime);
             t = snapTime(t, c, eps);
-            c.serviceStart = t;
-            c.speed = snapSpeed(std::max(distance / t, lower), lower, upper, eps);
+            stop.serviceStart = t;
+            stop.speed = snapSpeed(std::max(distance / t, lower), lower, upper, eps);
             // Not even the top speed reaches it by its due time: no route starts here.
-            if (c.speed > upper)
+            if (stop.speed > upper)
                 return false;
             if (t == c.readyTime)
                 label.anchorIndex = 0;
         }
-        path.push_back(std::move(c));
-    } else {
-        const Customer& p = path.back();
-        if (!graph[p.id][c.id])
-            return false;
-        if (lowerSpeedArcs[p.id][c.id]) {
-            c.serviceStart = c.readyTime;
-            c.speed = lower;
-            path.push_back(std::move(c));
-            label.anchorIndex = static_cast<int32_t>(path.size()) - 1;
-        } else {
-            const double departure = p.serviceStart + static_cast<double>(p.serviceTime);
-            const double distance = static_cast<double>(p.distances[c.id]);
-            const bool direct =
-                c.dueTime > departure && p.speed >= distance / (c.dueTime - departure) + eps;
-            if (direct) {
-                const double required = distance / (c.dueTime - departure);
-                const double v = std::max(required, lower);
-                double t = std::max(departure + distance / v, c.readyTime);
-                t = snapTime(t, c, eps);
-                c.serviceStart = t;
-                c.speed = snapSpeed(v, lower, upper, eps);
-                const bool waits = t == c.readyTime;
-                path.push_back(std::move(c));
-                if (waits)
-                    label.anchorIndex = static_cast<int32_t>(path.size()) - 1;
-            } else {
-                const double start =
-                    label.anchorIndex == -1 ? 0.0 : path[label.anchorIndex].serviceStart;
-                const double due = c.dueTime;
-                path.push_back(std::move(c));
-                const int last = static_cast<int>(path.size()) - 1;
-                if (!retimeSegment(start, due, label.anchorIndex, last, path, lower, upper, label,
-                                   eps)) {
-                    return false;
-                }
-                enforceLowerSpeed(path, lower, eps, label);
-            }
-        }
+        path.push_back(stop);
+        return true;
     }
-    evaluatePathCost(label, pi, fleetDual, model, farkas, cutDuals);
+    const Stop p = path.back();
+    const Customer& pc = customers[p.customer];
+    if (!(*graph_)[p.customer][c.id])
+        return false;
+    if (waits[p.customer][c.id]) {
+        stop.serviceStart = c.readyTime;
+        stop.speed = lower;
+        path.push_back(stop);
+        label.anchorIndex = static_cast<int32_t>(path.size()) - 1;
+        return true;
+    }
+    const double departure = p.serviceStart + static_cast<double>(pc.serviceTime);
+    const double distance = static_cast<double>(pc.distances[c.id]);
+    const bool direct =
+        c.dueTime > departure && p.speed >= distance / (c.dueTime - departure) + eps;
+    if (direct) {
+        const double required = distance / (c.dueTime - departure);
+        const double v = std::max(required, lower);
+        double t = std::max(departure + distance / v, c.readyTime);
+        t = snapTime(t, c, eps);
+        stop.serviceStart = t;
+        stop.speed = snapSpeed(v, lower, upper, eps);
+        const bool waitsThere = t == c.readyTime;
+        path.push_back(stop);
+        if (waitsThere)
+            label.anchorIndex = static_cast<int32_t>(path.size()) - 1;
+        return true;
+    }
+    const double start = label.anchorIndex == -1 ? 0.0 : path[label.anchorIndex].serviceStart;
+    path.push_back(stop);
+    const int last = static_cast<int>(path.size()) - 1;
+    if (!retimeSegment(start, c.dueTime, label.anchorIndex, last, path, customers, lower, upper,
+                       label, eps)) {
+        return false;
+    }
+    enforceLowerSpeed(path, customers, lower, eps, label);
     return true;
+}
+
+void LabelMaker::price(Label& label, bool farkas, CostCurveTrace* trace) const {
+    buildCostCurve(label, *customers_, model_, farkas, trace);
+}
+
+std::vector<int> customerIdsOf(const Label& label) {
+    std::vector<int> ids;
+    ids.reserve(label.path.size());
+    for (const Stop& stop : label.path)
+        ids.push_back(stop.customer);
+    return ids;
 }
 
 }  // namespace fleet

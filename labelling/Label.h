@@ -1,8 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
-#include <utility>
 #include <vector>
 
 #include "instance/Customer.h"
@@ -11,50 +9,59 @@
 
 namespace fleet {
 
-// A partial route from the depot to `lastCustomer`, with its schedule (the
-// `speed` and `serviceStart` of the customer copies in `path`), its load, its
-// costs and its cost curve. A route handed to column creation is a label.
+// One stop of a label's path: the customer (its record is the search input's)
+// and the schedule there, the speed of the arc into it and the start of
+// service. Plain data, so that copying a path copies bytes.
+struct Stop {
+    int32_t customer = 0;
+    double speed = 0.0;
+    double serviceStart = 0.0;
+};
+
+// What a path surely costs whatever later customers do to its schedule: its
+// length, the fuel of its arcs that speed does not change with the loads they
+// surely carry, the services before its last customer and the earliest start
+// of service there (at the upper speed, waiting for windows to open). The
+// bounded search keeps it for the completion bounds.
+struct PathPrefix {
+    double distance = 0.0;
+    double loadFuel = 0.0;
+    double service = 0.0;
+    double earliestStart = 0.0;
+};
+
+// A partial route from the depot to its last customer, with its schedule, its
+// load, its costs and its cost curve. A route handed to column creation is a
+// label.
 struct Label {
     int32_t labelId = 0;
-    int32_t lastCustomer = 0;
-    std::vector<Customer> path;
-    std::vector<bool> visited;
-    std::vector<uint64_t> visitedWords;
-    double fuelReducedCost = 0.0;
-    CostCurve curve;
-    int32_t anchorIndex = -1;
     int32_t load = 0;
+    int32_t anchorIndex = -1;  // the last position whose service starts at its ready time
+    std::vector<Stop> path;
+    WordRow visited;  // the customers on the path, one bit each
+    double fuelReducedCost = 0.0;
     double dualCost = 0.0;
     double routeCost = 0.0;
     double reducedCost = 0.0;
+    double routeBound = 0.0;  // bounded search: the least reduced cost of a route through it
+    PathPrefix prefix;
+    CostCurve curve;
 
-    // Kept by the bounded search only: what the path surely costs and when it
-    // can reach its last customer at the earliest, whatever later customers
-    // do to its schedule; and the least reduced cost of any route through it.
-    double prefixDistance = 0.0;  // depot to the last customer along the path
-    double prefixLoadFuel = 0.0;  // road: the fuel of the path's arcs that speed does not change
-    double prefixService = 0.0;   // service times before the last customer
-    double earliestStart = 0.0;   // at the upper speed, waiting for windows to open
-    double routeBound = 0.0;
-
-    Label() = default;
-    Label(int32_t labelId_, int32_t lastCustomer_, std::vector<bool> visited_)
-        : labelId(labelId_), lastCustomer(lastCustomer_), visited(std::move(visited_)) {}
+    int32_t lastCustomer() const { return path.empty() ? -1 : path.back().customer; }
+    bool visits(int customer) const { return hasBit(visited.data(), customer); }
 };
 
 using Route = Label;
+using RouteList = std::vector<Label>;
+
+// The customer ids of a path, in visiting order.
+std::vector<int> customerIdsOf(const Label& label);
 
 // Length of the arc that enters position k of a path: from the depot for k = 0.
-inline int32_t arcLength(const std::vector<Customer>& path, int k) {
-    return k == 0 ? path[0].distanceFromDepot : path[k - 1].distances[path[k].id];
+inline int32_t arcLength(const std::vector<Stop>& path, const std::vector<Customer>& customers,
+                         int k) {
+    const int32_t to = path[k].customer;
+    return k == 0 ? customers[to].distanceFromDepot : customers[path[k - 1].customer].distances[to];
 }
-
-using LabelQueue = std::deque<Label>;
-using LabelPools = std::vector<std::vector<Label>>;  // labelsAtCustomer, indexed by lastCustomer
-using RouteList = std::vector<Label>;
-using AliveFlags = std::vector<uint8_t>;
-using BitVector = std::vector<bool>;                       // forcedStartFlags
-using CustomerIndex = std::vector<const Customer*>;        // customerById, null where no record
-using SuccessorLists = std::vector<std::vector<int32_t>>;  // runSuccessors, ascending per row
 
 }  // namespace fleet

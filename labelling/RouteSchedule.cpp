@@ -4,56 +4,54 @@
 #include <cstddef>
 #include <limits>
 
+#include "cost/FuelCost.h"
 #include "labelling/CostCurve.h"
 #include "labelling/Extension.h"
+#include "labelling/PricingDuals.h"
 
 namespace fleet {
 namespace {
 
-// The label that the search would hold at the end of the sequence, or an empty
-// path when an extension refuses a customer.
+// The label that the search would hold at the end of the sequence, priced with
+// its trace, or an empty path when an extension refuses a customer.
 Label replayLabel(const std::vector<Customer>& customers, const std::vector<int>& ids,
-                  const CostModel& model, const BitMatrix& lowerSpeedArcs) {
+                  const CostModel& model, const BitMatrix& lowerSpeedArcs, CostCurveTrace& trace) {
     const int n = static_cast<int>(customers.size());
     // Every arc is open: the route was accepted on some pricing graph already.
     const BitMatrix allArcs(n, std::vector<bool>(n, true));
-    const std::vector<double> noDuals(n, 0.0);
-    const double noCapacityLimit = std::numeric_limits<double>::max();
-    Label label(0, ids.front(), std::vector<bool>(n, false));
-    for (int id : ids) {
-        if (id < 0 || id >= n || label.visited[id])
+    const PricingDuals noDuals = PricingDuals::none(n);
+    const LabelMaker maker(customers, model, lowerSpeedArcs, allArcs,
+                           std::numeric_limits<double>::max());
+    Label label;
+    for (std::size_t k = 0; k < ids.size(); ++k) {
+        const int id = ids[k];
+        if (id < 0 || id >= n || (k > 0 && label.visits(id)))
             return Label();
-        label.visited[id] = true;
-        label.lastCustomer = id;
-        // As the search resets a child before extending it.
-        label.fuelReducedCost = 0.0;
-        label.dualCost = 0.0;
-        label.routeCost = 0.0;
-        label.reducedCost = 0.0;
-        label.curve.clear();
-        if (!extendLabel(label, customers[id], noDuals, 0.0, model, lowerSpeedArcs, allArcs, false,
-                         noCapacityLimit)) {
+        const bool placed =
+            k == 0 ? maker.root(id, noDuals, label) : maker.extend(label, id, noDuals, label);
+        if (!placed)
             return Label();
-        }
     }
+    maker.price(label, false, &trace);
     return label;
 }
 
 // Drives positions step.start .. end at `speed`, leaving the position before
 // the stretch at step.startTime plus its service (the depot at startTime).
-void applyStretch(const std::vector<Customer>& path, const SpeedUpStep& step, double speed,
-                  std::vector<double>& speeds, std::vector<double>& starts) {
+void applyStretch(const std::vector<Stop>& path, const std::vector<Customer>& customers,
+                  const SpeedUpStep& step, double speed, std::vector<double>& speeds,
+                  std::vector<double>& starts) {
     const int n = static_cast<int>(path.size());
     double t = step.startTime;
     if (step.start > 0) {
         starts[step.start - 1] = step.startTime;
-        t += path[step.start - 1].serviceTime;
+        t += customers[path[step.start - 1].customer].serviceTime;
     }
     for (int k = step.start; k < n; ++k) {
         speeds[k] = speed;
-        t += static_cast<double>(arcLength(path, k)) / speed;
+        t += static_cast<double>(arcLength(path, customers, k)) / speed;
         starts[k] = t;
-        t += path[k].serviceTime;
+        t += customers[path[k].customer].serviceTime;
     }
 }
 
@@ -67,16 +65,15 @@ RouteSchedule scheduleBehindCost(const std::vector<Customer>& customers,
         schedule.source = CostSource::NotExtendable;
         return schedule;
     }
-    Label label = replayLabel(customers, customerIds, model, lowerSpeedArcs);
+    CostCurveTrace trace;
+    const Label label = replayLabel(customers, customerIds, model, lowerSpeedArcs, trace);
     if (label.path.empty()) {
         schedule.source = CostSource::NotExtendable;
         return schedule;
     }
-    CostCurveTrace trace;
-    buildCostCurve(label, model, false, &trace);
     schedule.routeCost = label.routeCost;
 
-    const std::vector<Customer>& path = label.path;
+    const std::vector<Stop>& path = label.path;
     const int n = static_cast<int>(path.size());
     // The extension's schedule as the path cost priced it.
     std::vector<double> speeds(n);
@@ -86,18 +83,18 @@ RouteSchedule scheduleBehindCost(const std::vector<Customer>& customers,
         starts[k] = path[k].serviceStart;
     }
 
-    if (model.fleet == Fleet::Sea || trace.routeCostFromSchedule) {
+    if (!model.paysDriver() || trace.routeCostFromSchedule) {
         schedule.source = CostSource::PathSchedule;
     } else {
         for (std::size_t i = 0; i < trace.steps.size(); ++i) {
             const SpeedUpStep& step = trace.steps[i];
             if (step.setRouteCost) {
-                applyStretch(path, step, step.routeSpeed, speeds, starts);
+                applyStretch(path, customers, step, step.routeSpeed, speeds, starts);
                 schedule.source = CostSource::SpeedUpStep;
                 schedule.step = static_cast<int>(i);
                 break;
             }
-            applyStretch(path, step, step.speed, speeds, starts);
+            applyStretch(path, customers, step, step.speed, speeds, starts);
         }
     }
     if (schedule.source == CostSource::Unpriced)
@@ -107,7 +104,8 @@ RouteSchedule scheduleBehindCost(const std::vector<Customer>& customers,
     double departure = 0.0;
     for (int k = 0; k < n; ++k) {
         ScheduledLeg leg;
-        leg.distance = arcLength(path, k);
+        const Customer& c = customers[path[k].customer];
+        leg.distance = arcLength(path, customers, k);
         leg.speed = speeds[k];
         leg.load = load;
         leg.travelTime = static_cast<double>(leg.distance) / leg.speed;
@@ -115,16 +113,15 @@ RouteSchedule scheduleBehindCost(const std::vector<Customer>& customers,
         stop.arrival = departure + leg.travelTime;
         stop.start = starts[k];
         stop.waiting = stop.start - stop.arrival;
-        stop.departure = stop.start + path[k].serviceTime;
+        stop.departure = stop.start + c.serviceTime;
         schedule.legs.push_back(leg);
         schedule.stops.push_back(stop);
         departure = stop.departure;
-        load -= path[k].demand;
+        load -= c.demand;
     }
-    // The way back: the road's cost-optimal speed, the sea's lower speed.
     ScheduledLeg home;
-    home.distance = path[n - 1].distanceToDepot;
-    home.speed = model.fleet == Fleet::Road ? model.costOptimalSpeed : model.lowerSpeed;
+    home.distance = customers[path[n - 1].customer].distanceToDepot;
+    home.speed = homeSpeed(model);
     home.load = 0;
     home.travelTime = static_cast<double>(home.distance) / home.speed;
     schedule.legs.push_back(home);

@@ -14,14 +14,9 @@
 #include "labelling/CostCurve.h"
 #include "labelling/Dominance.h"
 #include "labelling/Extension.h"
-#include "labelling/SearchState.h"
 
 namespace fleet {
 namespace {
-
-// Labels a heuristic search of the bounded method makes at least before it
-// stops with a full list.
-constexpr int32_t kHeuristicLabelBudget = 20000;
 
 bool validId(int32_t id, int n) { return id >= 0 && id < n; }
 
@@ -118,132 +113,13 @@ WordRows transitiveClosure(const WordRows& rows, int n) {
     return reach;
 }
 
-// Labels waiting to be expanded: first in, first out as the basic search
-// takes them, or the least completion bound first (the bounded search), ties
-// in creation order. Least bound first reaches the best routes early, and once
-// the least bound cannot beat the list, nothing left can.
-class WaitingLabels {
-  public:
-    explicit WaitingLabels(bool byBound) : byBound_(byBound) {}
-
-    bool empty() const { return byBound_ ? heap_.empty() : fifo_.empty(); }
-
-    void push(Label&& label) {
-        if (!byBound_) {
-            fifo_.push_back(std::move(label));
-            return;
-        }
-        std::size_t slot;
-        if (free_.empty()) {
-            slot = slots_.size();
-            slots_.push_back(std::move(label));
-        } else {
-            slot = free_.back();
-            free_.pop_back();
-            slots_[slot] = std::move(label);
-        }
-        heap_.push_back({slots_[slot].routeBound, slots_[slot].labelId, slot});
-        std::push_heap(heap_.begin(), heap_.end(), later);
-    }
-
-    const Label& next() const { return byBound_ ? slots_[heap_.front().slot] : fifo_.front(); }
-
-    Label take() {
-        if (!byBound_) {
-            Label label = std::move(fifo_.front());
-            fifo_.pop_front();
-            return label;
-        }
-        std::pop_heap(heap_.begin(), heap_.end(), later);
-        const std::size_t slot = heap_.back().slot;
-        heap_.pop_back();
-        free_.push_back(slot);
-        return std::move(slots_[slot]);
-    }
-
-    void drop() { (void)take(); }
-
-    template <class Predicate>
-    bool any(Predicate alive) const {
-        if (!byBound_)
-            return std::any_of(fifo_.begin(), fifo_.end(), alive);
-        return std::any_of(heap_.begin(), heap_.end(),
-                           [&](const Entry& e) { return alive(slots_[e.slot]); });
-    }
-
-  private:
-    struct Entry {
-        double bound;
-        int32_t labelId;
-        std::size_t slot;
-    };
-    // Heap order: the entry that should come out last is "greater".
-    static bool later(const Entry& a, const Entry& b) {
-        if (a.bound != b.bound)
-            return a.bound > b.bound;
-        return a.labelId > b.labelId;
-    }
-
-    bool byBound_;
-    LabelQueue fifo_;
-    std::vector<Label> slots_;
-    std::vector<std::size_t> free_;
-    std::vector<Entry> heap_;
-};
-
-// Makes `child` what constructing a label for `customer` and copying load,
-// anchor, path and customer sets from `parent` gives, reusing its buffers.
-void resetChild(Label& child, int32_t labelId, int32_t customer, const Label& parent) {
-    child.labelId = labelId;
-    child.lastCustomer = customer;
-    child.path = parent.path;
-    child.visited = parent.visited;
-    child.visited[customer] = true;
-    child.visitedWords = parent.visitedWords;
-    child.fuelReducedCost = 0.0;
-    child.curve.clear();
-    child.anchorIndex = parent.anchorIndex;
-    child.load = parent.load;
-    child.dualCost = 0.0;
-    child.routeCost = 0.0;
-    child.reducedCost = 0.0;
-}
-
-// What the bounded search knows of a path whatever later customers do: its
-// length, the fuel of its arcs that speed does not change with the loads they
-// surely carry, the services before its end, and its earliest service start
-// there.
-void startPrefix(Label& label, const Customer& c, const CostModel& model) {
-    const double d = c.distanceFromDepot;
-    label.prefixDistance = d;
-    label.prefixLoadFuel =
-        model.fleet == Fleet::Road ? CompletionBounds::loadFuel(d, c.demand) : 0.0;
-    label.prefixService = 0.0;
-    label.earliestStart = std::max(c.readyTime, d / model.upperSpeed);
-}
-
-void extendPrefix(Label& child, const Label& parent, const Customer& next, const CostModel& model) {
-    const Customer& from = parent.path.back();
-    const double d = from.distances[next.id];
-    child.prefixDistance = parent.prefixDistance + d;
-    // The new demand rides on every arc driven so far.
-    child.prefixLoadFuel =
-        model.fleet == Fleet::Road
-            ? parent.prefixLoadFuel + CompletionBounds::loadFuel(d, next.demand) +
-                  roadFuel::kFuelPrice * roadFuel::kLoad * parent.prefixDistance * next.demand
-            : 0.0;
-    child.prefixService = parent.prefixService + static_cast<double>(from.serviceTime);
-    child.earliestStart =
-        std::max(next.readyTime, parent.earliestStart + static_cast<double>(from.serviceTime) +
-                                     d / model.upperSpeed);
-}
-
 }  // namespace
 
 BitMatrix buildPricingGraph(const BitMatrix& feasibleArcs, const std::vector<double>& pi,
                             double fleetDual, int n, const ArcDecisions& arcDecisions,
-                            double epsilon, Fleet fleet) {
-    const double threshold = fleet == Fleet::Road ? -epsilon : 0.0;
+                            const CostModel& model) {
+    // On the road's grid a customer must pay more than epsilon for its visit.
+    const double threshold = model.cutsToGrid() ? -model.epsilon : 0.0;
     return reduceArcs(feasibleArcs, pi, fleetDual, n, arcDecisions, threshold);
 }
 
@@ -283,239 +159,288 @@ BitMatrix buildHeuristicPricingGraph(const BitMatrix& feasibleArcs, const std::v
     return g;
 }
 
-bool generateRoutes(const SearchInput& input, const std::vector<double>& pi, double fleetDual,
-                    LabelPools& labelsAtCustomer, BitMatrix& graph,
-                    const ArcDecisions& arcDecisions, bool farkas, RouteList& routeList,
-                    bool isRoot, bool heuristic, SearchStatistics* statisticsOut,
-                    CompletionBounds* givenBounds, const CutDuals* cutDuals) {
-    SearchStatistics statistics;
-    const int n = input.numCustomers;
-    const int words = input.wordsPerRow;
-    const CostModel& model = input.model;
-    const double capacity = static_cast<double>(input.vehicleCapacity);
-    if (n <= 0) {
-        if (statisticsOut != nullptr)
-            *statisticsOut = statistics;
-        return true;
+void closeForcedEnds(BitMatrix& graph, const ArcDecisions& arcDecisions) {
+    for (const ArcDecision& arc : arcDecisions) {
+        if (arc.forced)
+            graph[arc.end][arc.end] = false;
     }
-    assert(static_cast<int>(graph.size()) == n && static_cast<int>(pi.size()) == n);
-    assert(static_cast<int>(input.customers.size()) == n);
-    if (static_cast<int>(labelsAtCustomer.size()) < n)
-        labelsAtCustomer.resize(n);
+}
 
-    SearchState state;
-    state.model = model;
-    state.feasibleArcWords = &input.feasibleArcWords;
-    state.farkas = farkas;
-    state.isRoot = isRoot;
-    state.heuristic = heuristic;
-    state.routeList = &routeList;
-    state.maxRoutesPerCall = input.maxRoutesPerCall;
+// What one run of the search carries from step to step.
+struct LabelSearch::Run {
+    const SearchCall& call;
+    const PricingDuals& duals;
+    LabelMaker maker;
+    RouteCollector routes;
+    CompletionBounds& bounds;
+    SearchStatistics statistics;
+    int32_t nextLabelId = 1;
+};
 
-    state.wordsPerLabel = words;
-    state.poolKeys.assign(n, PoolKeys{});
-    state.pricingArcWords.assign(n, WordRow(words, 0));
+LabelSearch::LabelSearch(const SearchInput& input)
+    : input_(input), bounded_(input.method == SearchMethod::Bounded) {}
+
+void LabelSearch::setUp(const SearchCall& call) {
+    const int n = input_.numCustomers;
+    const int words = input_.wordsPerRow;
+    const BitMatrix& graph = *call.graph;
+    const PricingDuals& duals = *call.duals;
+    const CostModel& model = input_.model;
+    store_.clear();
+    pools_.resize(n);
+    for (LabelPool& pool : pools_)
+        pool.reset(words);
+    alive_.clear();
+    queued_.clear();
+    waiting_.clear();
+    head_ = 0;
+    pricingRows_.assign(n, WordRow(words, 0));
+    successors_.assign(n, {});
     for (int i = 0; i < n; ++i) {
         for (int j = 0; j < n; ++j) {
             if (graph[i][j])
-                appendWord(state.pricingArcWords[i], j);
+                appendWord(pricingRows_[i], j);
         }
     }
-    WordRows reachable;
-    if (input.method == SearchMethod::Bounded) {
-        reachable = transitiveClosure(state.pricingArcWords, n);
-        state.openRows = &reachable;
-    }
-    int32_t nextLabelId = 1;
-    state.aliveFlags.assign(1, 0);
-    WaitingLabels labelQueue(input.method == SearchMethod::Bounded);
-    state.hasForcedArcs = false;
-    state.forcedStartFlags.assign(n, false);
-
-    for (const ArcDecision& arc : arcDecisions) {
+    forcedStart_.assign(n, 0);
+    forcedEnd_.assign(n, 0);
+    for (const ArcDecision& arc : *call.decisions) {
         if (!arc.forced)
             continue;
         assert(validId(arc.start, n) && validId(arc.end, n));
-        // No route may start with the end, which must follow the start.
-        graph[arc.end][arc.end] = false;
-        state.forcedStartFlags[arc.start] = true;
-        state.hasForcedArcs = true;
+        forcedStart_[arc.start] = 1;
+        forcedEnd_[arc.end] = 1;
     }
-
-    std::vector<std::vector<int32_t>> runSuccessors(n);
     for (int i = 0; i < n; ++i) {
         for (int j = 0; j < n; ++j) {
-            if (graph[i][j])
-                runSuccessors[i].push_back(j);
+            if (graph[i][j] && !(i == j && forcedEnd_[i]))
+                successors_[i].push_back(j);
         }
     }
-    std::vector<const Customer*> customerById(n, nullptr);
-    for (const Customer& c : input.customers) {
-        if (validId(c.id, n))
-            customerById[c.id] = &c;
-    }
+    if (bounded_)
+        reach_ = transitiveClosure(pricingRows_, n);
+    rules_ = DominanceRules{};
+    rules_.model = model;
+    rules_.reach = bounded_                          ? &reach_
+                   : (call.atRoot || call.heuristic) ? &pricingRows_
+                                                     : &input_.feasibleArcWords;
+    rules_.reachIsTransitive = bounded_;
+    rules_.farkas = duals.farkas;
+    rules_.exactRoadLoad = bounded_ && model.fuelGrowsWithLoad() && !duals.farkas;
+    rules_.capacity = input_.vehicleCapacity;
+    rules_.loadCostPerUnitDistance = loadFuelPerUnit(model);
+    rules_.subsetRows = duals.cuts.subsetRows.empty() ? nullptr : &duals.cuts;
+}
 
-    const bool bounded = input.method == SearchMethod::Bounded;
-    CompletionBounds ownBounds;
-    if (bounded && givenBounds == nullptr)
-        ownBounds.prepare(model, input.customers, graph, pi, input.vehicleCapacity, farkas,
-                          CompletionBounds::kDefaultWork, CompletionBounds::kDefaultBuildAfter,
-                          cutDuals);
-    CompletionBounds& bounds = givenBounds != nullptr ? *givenBounds : ownBounds;
-    // Labels made before the table exists carry no bound and are never pruned.
-    constexpr double kNoBound = -std::numeric_limits<double>::infinity();
-    state.exactRoadLoad = bounded && model.fleet == Fleet::Road && !farkas;
-    state.capacity = input.vehicleCapacity;
-    state.loadCostPerUnitDistance = roadFuel::kFuelPrice * roadFuel::kLoad;
-    if (cutDuals != nullptr && !cutDuals->subsetRows.empty())
-        state.subsetRows = cutDuals;
-    // A label whose every route costs at least this cannot enter the list.
-    auto threshold = [&]() {
-        const double eps = model.epsilon;
-        if (static_cast<int>(routeList.size()) < state.maxRoutesPerCall || routeList.empty())
-            return -eps;
-        return std::min(-eps, routeList.back().reducedCost);
-    };
-    auto boundedOut = [&](Label& label) {
-        if (!bounded)
-            return false;
-        if (!bounds.built()) {
-            label.routeBound = kNoBound;
-            return false;
-        }
-        label.routeBound = bounds.routeBound(label);
-        if (label.routeBound < threshold())
-            return false;
-        ++statistics.prunedByBound;
+bool LabelSearch::run(const SearchCall& call, RouteList& routes, SearchStatistics* statistics) {
+    const int n = input_.numCustomers;
+    if (n <= 0) {
+        if (statistics != nullptr)
+            *statistics = SearchStatistics{};
         return true;
-    };
-
-    auto markAlive = [&state](int32_t id) {
-        if (static_cast<std::size_t>(id) >= state.aliveFlags.size()) {
-            state.aliveFlags.resize(static_cast<std::size_t>(id) + 1, 0);
-        }
-        state.aliveFlags[id] = 1;
-    };
-    auto pooledAndListed = [&state](int customer) {
-        return !(state.hasForcedArcs && state.forcedStartFlags[customer]);
-    };
-
-    for (const Customer& c : input.customers) {
-        if (!validId(c.id, n) || !graph[c.id][c.id])
-            continue;
-        std::vector<bool> visited(n, false);
-        visited[c.id] = true;
-        Label label(nextLabelId, c.id, std::move(visited));
-        ++nextLabelId;
-        label.visitedWords.assign(words, 0);
-        appendWord(label.visitedWords, c.id);
-        extendLabel(label, c, pi, fleetDual, model, input.lowerSpeedArcs, graph, farkas, capacity,
-                    cutDuals);
-        if (label.path.empty())
-            continue;
-        startPrefix(label, c, model);
-        // The bound reads the prefix and the duals only: a label it drops
-        // needs no curve.
-        if (boundedOut(label))
-            continue;
-        buildCostCurve(label, model, farkas);
-        ++statistics.labelsQueued;
-        labelQueue.push(Label(label));
-        markAlive(label.labelId);
-        if (pooledAndListed(label.lastCustomer)) {
-            collectRoute(label, state);
-            addToPool(label, labelsAtCustomer[label.lastCustomer], state);
-        }
     }
+    assert(static_cast<int>(call.graph->size()) == n &&
+           static_cast<int>(call.duals->pi.size()) == n);
+    setUp(call);
+    const PricingDuals& duals = *call.duals;
+    if (bounded_ && call.bounds == nullptr)
+        ownBounds_.prepare(input_.model, input_.customers, *call.graph, duals.pi,
+                           input_.vehicleCapacity, duals.farkas, CompletionBounds::kDefaultWork,
+                           CompletionBounds::kDefaultBuildAfter, &duals.cuts);
+    Run run{call, duals,
+            LabelMaker(input_.customers, input_.model, input_.lowerSpeedArcs, *call.graph,
+                       static_cast<double>(input_.vehicleCapacity)),
+            RouteCollector(routes, input_.maxRoutesPerCall, input_.model.epsilon),
+            call.bounds != nullptr ? *call.bounds : ownBounds_};
+    startRoutes(run);
 
     bool stopped = false;
-    const int32_t cadence = std::max(1, input.clockCadence);
+    const int32_t cadence = std::max(1, input_.clockCadence);
     int32_t nextClockCheck = cadence;
-    auto finish = [&](bool complete) {
-        statistics.labelsCreated = nextLabelId - 1;
-        if (statisticsOut != nullptr)
-            *statisticsOut = statistics;
-        return complete;
-    };
-    // One child buffer for the whole search: most children fail their
-    // extension or are dominated, and those then cost no allocation.
-    Label child;
-    const double eps = model.epsilon;
-    while (!labelQueue.empty()) {
-        const int32_t frontId = labelQueue.next().labelId;
-        if (static_cast<std::size_t>(frontId) >= state.aliveFlags.size() ||
-            state.aliveFlags[frontId] == 0) {
-            labelQueue.drop();
+    while (!queueEmpty()) {
+        if (!alive_[front().slot]) {
+            store_.release(pop());
             continue;
         }
         // The least bound waiting cannot beat the list: neither can the rest.
-        if (bounded && !(labelQueue.next().routeBound < threshold()))
+        if (bounded_ && !(front().bound < run.routes.threshold()))
             break;
-        const Label parent = labelQueue.take();
-        if (bounded && !bounds.built() && nextLabelId > bounds.buildAfter())
-            bounds.build();
-        ++statistics.labelsExpanded;
-        const int at = parent.lastCustomer;
-        for (const int32_t u : runSuccessors[at]) {
-            if (u == at || parent.visited[u] || !graph[at][u] || customerById[u] == nullptr) {
-                continue;
-            }
-            const Customer& next = *customerById[u];
-            const int32_t id = nextLabelId;
-            ++nextLabelId;
-            // The extension's own capacity test, before anything is copied.
-            if (static_cast<double>(parent.load + next.demand) - eps > capacity)
-                continue;
-            resetChild(child, id, u, parent);
-            appendWord(child.visitedWords, u);
-            if (!extendLabel(child, next, pi, fleetDual, model, input.lowerSpeedArcs, graph, farkas,
-                             capacity, cutDuals)) {
-                continue;
-            }
-            extendPrefix(child, parent, next, model);
-            if (boundedOut(child))
-                continue;
-            buildCostCurve(child, model, farkas);
-            if (checkDominance(child, labelsAtCustomer[u], state))
-                continue;
-            ++statistics.labelsQueued;
-            markAlive(id);
-            if (pooledAndListed(u)) {
-                collectRoute(child, state);
-                addToPool(child, labelsAtCustomer[u], state);
-            }
-            labelQueue.push(std::move(child));
-        }
+        const uint32_t parent = pop();
+        if (bounded_ && !run.bounds.built() && run.nextLabelId > run.bounds.buildAfter())
+            run.bounds.build();
+        ++run.statistics.labelsExpanded;
+        expand(run, parent);
         // A heuristic search of the bounded method only has to hand the pricer
         // good columns, not to prove that none is left: it stops once its list
         // is full and it has done its share of work.
-        if (bounded && heuristic && nextLabelId > kHeuristicLabelBudget &&
-            static_cast<int>(routeList.size()) >= state.maxRoutesPerCall) {
-            statistics.stoppedWithFullList = true;
+        if (bounded_ && call.heuristic && run.nextLabelId > kHeuristicLabelBudget &&
+            run.routes.full()) {
+            run.statistics.stoppedWithFullList = true;
             break;
         }
         // The clock is read once the label count has passed the next multiple
         // of the cadence: one expansion may hand out many numbers, and a check
         // that waited for an exact multiple could be stepped over for good.
-        if (nextLabelId >= nextClockCheck) {
-            nextClockCheck = (nextLabelId / cadence + 1) * cadence;
-            if (input.onClockReading)
-                input.onClockReading();
-            if (input.deadline.passed()) {
+        if (run.nextLabelId >= nextClockCheck) {
+            nextClockCheck = (run.nextLabelId / cadence + 1) * cadence;
+            if (input_.onClockReading)
+                input_.onClockReading();
+            if (input_.deadline.passed()) {
                 stopped = true;
                 break;
             }
         }
     }
-    if (!stopped)
-        return finish(true);
+    run.routes.write(store_, routes);
+    run.statistics.labelsCreated = run.nextLabelId - 1;
+    if (statistics != nullptr)
+        *statistics = run.statistics;
     // Stopped by the clock: the search is only incomplete if a label that
     // could still be extended is left.
-    const bool aliveLeft = labelQueue.any([&](const Label& waiting) {
-        return static_cast<std::size_t>(waiting.labelId) < state.aliveFlags.size() &&
-               state.aliveFlags[waiting.labelId] != 0;
-    });
-    return finish(!aliveLeft);
+    return !stopped || !aliveLeft();
+}
+
+void LabelSearch::startRoutes(Run& run) {
+    const BitMatrix& graph = *run.call.graph;
+    for (int c = 0; c < input_.numCustomers; ++c) {
+        if (!graph[c][c] || forcedEnd_[c])
+            continue;
+        Label& label = child_;
+        label.labelId = run.nextLabelId++;
+        if (!run.maker.root(c, run.duals, label))
+            continue;
+        // The bound reads the prefix and the duals only: a label it drops
+        // needs no curve.
+        if (boundedOut(run, label))
+            continue;
+        run.maker.price(label, run.duals.farkas);
+        admit(run, label);
+    }
+}
+
+void LabelSearch::expand(Run& run, uint32_t parentSlot) {
+    const Label& parent = store_.at(parentSlot);
+    const int at = parent.lastCustomer();
+    const double eps = input_.model.epsilon;
+    const double capacity = static_cast<double>(input_.vehicleCapacity);
+    for (const int32_t u : successors_[at]) {
+        if (u == at || parent.visits(u))
+            continue;
+        const int32_t id = run.nextLabelId++;
+        // The extension's own capacity test, before anything is copied.
+        if (static_cast<double>(parent.load + input_.customers[u].demand) - eps > capacity)
+            continue;
+        Label& child = child_;
+        child.labelId = id;
+        if (!run.maker.extend(parent, u, run.duals, child))
+            continue;
+        if (boundedOut(run, child))
+            continue;
+        run.maker.price(child, run.duals.farkas);
+        if (!forcedStart_[u]) {
+            dropped_.clear();
+            const bool dominated = checkDominance(child, pools_[u], store_, rules_, dropped_);
+            // Labels it dominated before a pooled one dominated it leave too.
+            for (const uint32_t slot : dropped_) {
+                alive_[slot] = 0;
+                run.routes.remove(store_.at(slot).labelId);
+                if (!queued_[slot])
+                    store_.release(slot);
+            }
+            if (dominated)
+                continue;
+        }
+        admit(run, child);
+    }
+    // A label that no pool holds is not needed once it is expanded.
+    if (forcedStart_[at])
+        store_.release(parentSlot);
+}
+
+void LabelSearch::admit(Run& run, Label& label) {
+    ++run.statistics.labelsQueued;
+    const uint32_t slot = store_.take();
+    std::swap(store_.at(slot), label);
+    if (alive_.size() <= slot) {
+        alive_.resize(slot + 1, 0);
+        queued_.resize(slot + 1, 0);
+    }
+    alive_[slot] = 1;
+    const Label& stored = store_.at(slot);
+    const int customer = stored.lastCustomer();
+    if (!forcedStart_[customer]) {
+        run.routes.offer(stored, slot);
+        addToPool(slot, stored, pools_[customer], rules_);
+    }
+    push(slot);
+}
+
+bool LabelSearch::boundedOut(Run& run, Label& label) {
+    if (!bounded_)
+        return false;
+    if (!run.bounds.built()) {
+        // Labels made before the table exists carry no bound and are never pruned.
+        label.routeBound = -std::numeric_limits<double>::infinity();
+        return false;
+    }
+    label.routeBound = run.bounds.routeBound(label);
+    if (label.routeBound < run.routes.threshold())
+        return false;
+    ++run.statistics.prunedByBound;
+    return true;
+}
+
+// Labels wait first in, first out in the basic search, least completion bound
+// first in the bounded one, ties in creation order: least bound first reaches
+// the best routes early, and once the least bound cannot beat the list,
+// nothing left can.
+namespace {
+bool waitsLonger(double boundA, int32_t idA, double boundB, int32_t idB) {
+    if (boundA != boundB)
+        return boundA > boundB;
+    return idA > idB;
+}
+}  // namespace
+
+void LabelSearch::push(uint32_t slot) {
+    const Label& label = store_.at(slot);
+    queued_[slot] = 1;
+    waiting_.push_back({label.routeBound, label.labelId, slot});
+    if (bounded_)
+        std::push_heap(waiting_.begin(), waiting_.end(), [](const Waiting& a, const Waiting& b) {
+            return waitsLonger(a.bound, a.labelId, b.bound, b.labelId);
+        });
+}
+
+uint32_t LabelSearch::pop() {
+    uint32_t slot;
+    if (bounded_) {
+        std::pop_heap(waiting_.begin(), waiting_.end(), [](const Waiting& a, const Waiting& b) {
+            return waitsLonger(a.bound, a.labelId, b.bound, b.labelId);
+        });
+        slot = waiting_.back().slot;
+        waiting_.pop_back();
+    } else {
+        slot = waiting_[head_++].slot;
+    }
+    queued_[slot] = 0;
+    return slot;
+}
+
+bool LabelSearch::queueEmpty() const {
+    return bounded_ ? waiting_.empty() : head_ >= waiting_.size();
+}
+
+const LabelSearch::Waiting& LabelSearch::front() const {
+    return bounded_ ? waiting_.front() : waiting_[head_];
+}
+
+bool LabelSearch::aliveLeft() const {
+    for (std::size_t k = bounded_ ? 0 : head_; k < waiting_.size(); ++k) {
+        if (alive_[waiting_[k].slot])
+            return true;
+    }
+    return false;
 }
 
 }  // namespace fleet

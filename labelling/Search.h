@@ -4,7 +4,11 @@
 #include <vector>
 
 #include "labelling/CompletionBound.h"
+#include "labelling/Dominance.h"
+#include "labelling/Extension.h"
 #include "labelling/Label.h"
+#include "labelling/LabelStore.h"
+#include "labelling/PricingDuals.h"
 #include "network/SearchInput.h"
 
 namespace fleet {
@@ -12,7 +16,7 @@ namespace fleet {
 // Exact arc reduction: arcs that the duals and the node's branching decisions allow.
 BitMatrix buildPricingGraph(const BitMatrix& feasibleArcs, const std::vector<double>& pi,
                             double fleetDual, int n, const ArcDecisions& arcDecisions,
-                            double epsilon, Fleet fleet);
+                            const CostModel& model);
 
 // Heuristic arc reduction: the exact reduction (threshold -epsilon in both
 // programs), then each customer keeps about `reductionShare` of its best arcs.
@@ -20,6 +24,9 @@ BitMatrix buildHeuristicPricingGraph(const BitMatrix& feasibleArcs, const std::v
                                      double fleetDual, int n, const ArcDecisions& arcDecisions,
                                      double epsilon, double reductionShare,
                                      const std::vector<Customer>& customers);
+
+// No route may start with the end of a forced arc, which must follow its start.
+void closeForcedEnds(BitMatrix& graph, const ArcDecisions& arcDecisions);
 
 // What one search did, for benchmarks and diagnostics.
 struct SearchStatistics {
@@ -30,20 +37,78 @@ struct SearchStatistics {
     bool stoppedWithFullList = false;  // bounded heuristic search: stopped before its end
 };
 
-// The labelling search on `graph` (n x n) with the node's arc decisions.
-// Appends at most maxRoutesPerCall routes of reduced cost below -epsilon to
-// routeList, best first. Returns false when the deadline stopped it before the
-// queue was empty. A bounded search with `heuristic` set stops once it has a
-// full list and has made its share of labels (statistics tell); one that runs
-// to its end is exact on its graph. The bounded search takes `bounds` prepared (or built) for
-// these duals on this graph or one that holds it, and builds them once it has
-// made enough labels to pay for them; without them it prepares its own.
-// `cutDuals`, when given, prices the arcs as well as the customers (the given
-// bounds must have been prepared with them).
-bool generateRoutes(const SearchInput& input, const std::vector<double>& pi, double fleetDual,
-                    LabelPools& labelsAtCustomer, BitMatrix& graph,
-                    const ArcDecisions& arcDecisions, bool farkas, RouteList& routeList,
-                    bool isRoot, bool heuristic, SearchStatistics* statistics = nullptr,
-                    CompletionBounds* bounds = nullptr, const CutDuals* cutDuals = nullptr);
+// What one search is asked to do.
+struct SearchCall {
+    // The arcs open to the search (n x n); the diagonal marks the customers a
+    // route may start with.
+    const BitMatrix* graph = nullptr;
+    const ArcDecisions* decisions = nullptr;  // the node's branching decisions
+    const PricingDuals* duals = nullptr;
+    // Dominance without the bounded method reads the search's own arcs at the
+    // root and in heuristic searches, every feasible arc elsewhere.
+    bool atRoot = false;
+    // A heuristic search of the bounded method stops once it has a full list
+    // and has made its share of labels; one that runs to its end is exact on
+    // its graph.
+    bool heuristic = false;
+    // Bounded method: completion bounds prepared (or built) for these duals on
+    // this graph or one that holds it; the search builds them once it has made
+    // enough labels to pay for them. Without them it prepares its own.
+    CompletionBounds* bounds = nullptr;
+};
+
+// The labelling search. One object serves many searches of a solve: its label
+// store, pools and queue keep their buffers from one search to the next.
+class LabelSearch {
+  public:
+    explicit LabelSearch(const SearchInput& input);
+
+    // Appends at most maxRoutesPerCall routes of reduced cost below -epsilon
+    // to `routes`, best first. Returns false when the deadline stopped it
+    // before every label that could still be extended was.
+    bool run(const SearchCall& call, RouteList& routes, SearchStatistics* statistics = nullptr);
+
+    // Labels a heuristic search of the bounded method makes at least before
+    // it stops with a full list.
+    static constexpr int32_t kHeuristicLabelBudget = 20000;
+
+  private:
+    struct Waiting {
+        double bound;
+        int32_t labelId;
+        uint32_t slot;
+    };
+    struct Run;
+
+    void setUp(const SearchCall& call);
+    void startRoutes(Run& run);
+    void expand(Run& run, uint32_t parentSlot);
+    // Files a finished label: queue, pool and route list.
+    void admit(Run& run, Label& label);
+    bool boundedOut(Run& run, Label& label);
+    void push(uint32_t slot);
+    uint32_t pop();
+    bool queueEmpty() const;
+    const Waiting& front() const;
+    bool aliveLeft() const;
+
+    const SearchInput& input_;
+    bool bounded_;
+    LabelStore store_;
+    std::vector<LabelPool> pools_;  // by last customer
+    std::vector<uint8_t> alive_;    // by slot: not dominated
+    std::vector<uint8_t> queued_;   // by slot: waiting in the queue
+    std::vector<Waiting> waiting_;  // first in, first out, or a heap by bound (bounded)
+    std::size_t head_ = 0;          // first in, first out: the next entry
+    WordRows pricingRows_;
+    WordRows reach_;
+    std::vector<std::vector<int32_t>> successors_;
+    std::vector<uint8_t> forcedStart_;
+    std::vector<uint8_t> forcedEnd_;
+    std::vector<uint32_t> dropped_;
+    DominanceRules rules_;
+    CompletionBounds ownBounds_;
+    Label child_;  // most children fail their extension or are dominated: one buffer
+};
 
 }  // namespace fleet

@@ -17,10 +17,11 @@ void assertInstanceShape(const std::vector<Customer>& customers, int n) {
 
 }  // namespace
 
-BitMatrix buildFeasibleArcs(const std::vector<Customer>& customers, int n, double upperSpeed,
-                            double epsilon, Fleet fleet) {
+BitMatrix buildFeasibleArcs(const std::vector<Customer>& customers, int n, const CostModel& model) {
     if (n <= 0)
         return {};
+    const double upperSpeed = model.upperSpeed;
+    const double epsilon = model.epsilon;
     assertInstanceShape(customers, n);
     BitMatrix arcs(n, std::vector<bool>(n, false));
     for (int i = 0; i < n; ++i) {
@@ -32,7 +33,7 @@ BitMatrix buildFeasibleArcs(const std::vector<Customer>& customers, int n, doubl
             }
             const double distance = static_cast<double>(from.distances[j]);
             double arrival;
-            if (fleet == Fleet::Road) {
+            if (model.arcsWaitForService()) {
                 arrival = (static_cast<double>(from.serviceTime) + from.readyTime) +
                           distance / upperSpeed;
             } else {
@@ -72,8 +73,7 @@ BitMatrix buildLowerSpeedArcs(const std::vector<Customer>& customers, double low
 ArcMatrices buildArcMatrices(const std::vector<Customer>& customers, int n,
                              const CostModel& model) {
     ArcMatrices arcs;
-    arcs.feasibleArcs =
-        buildFeasibleArcs(customers, n, model.upperSpeed, model.epsilon, model.fleet);
+    arcs.feasibleArcs = buildFeasibleArcs(customers, n, model);
     arcs.lowerSpeedArcs = buildLowerSpeedArcs(customers, model.lowerSpeed, n, model.epsilon);
     return arcs;
 }

@@ -9,10 +9,10 @@
 namespace fleet {
 
 // Arcs between customers that can be driven at the upper speed without missing
-// the second customer's window; the diagonal is always set. The road adds the
-// service time at the tail customer, the sea does not.
-BitMatrix buildFeasibleArcs(const std::vector<Customer>& customers, int n, double upperSpeed,
-                            double epsilon, Fleet fleet);
+// the second customer's window, within the model's epsilon; the diagonal is
+// always set. Where arcs wait for service (the road) the tail's service time
+// counts.
+BitMatrix buildFeasibleArcs(const std::vector<Customer>& customers, int n, const CostModel& model);
 
 // Arcs on which waiting is certain even when leaving as late as possible at the
 // lower speed; the diagonal (j, j) stands for the arc from the depot to j.
@@ -26,7 +26,6 @@ struct ArcMatrices {
     BitMatrix lowerSpeedArcs;
 };
 
-ArcMatrices buildArcMatrices(const std::vector<Customer>& customers, int n,
-                             const CostModel& model);
+ArcMatrices buildArcMatrices(const std::vector<Customer>& customers, int n, const CostModel& model);
 
 }  // namespace fleet

@@ -73,13 +73,13 @@ SCIP_RETCODE addRouteColumn(SCIP* scip, PricerState& state, const Route& route) 
     std::vector<int> ids;
     ids.reserve(route.path.size());
     const int rows = static_cast<int>(state.customerConstraints.size());
-    for (const Customer& customer : route.path) {
-        if (customer.id < 0 || customer.id >= rows) {
-            std::cerr << "Route visits customer " << customer.id << " outside 0.." << rows - 1
+    for (const Stop& stop : route.path) {
+        if (stop.customer < 0 || stop.customer >= rows) {
+            std::cerr << "Route visits customer " << stop.customer << " outside 0.." << rows - 1
                       << std::endl;
             return SCIP_INVALIDDATA;
         }
-        ids.push_back(customer.id);
+        ids.push_back(stop.customer);
     }
     char name[255];
     formatColumnName(ids, name);

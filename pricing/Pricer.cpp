@@ -142,24 +142,15 @@ SCIP_RETCODE Pricer::priceRoutes(SCIP* scip, bool farkas, bool& exactSearchCut) 
         reportMissingNodeRecord(nodeNumber);
         return SCIP_ERROR;
     }
-    std::vector<double> pi;
-    collectCustomerDuals(scip, *this, *record, farkas, pi);
-    CutDuals cutDuals;
-    cutDuals.n = search.numCustomers;
-    for (const CutRow& cut : cuts) {
-        const double dual = farkas ? SCIProwGetDualfarkas(cut.row) : SCIProwGetDualsol(cut.row);
-        if (dual == 0.0)
-            continue;
-        // A subset row (at most 1) has a dual of at most 0: a charge on the
-        // routes through two of its customers.
-        if (cut.set.kind == CutKind::Capacity)
-            cutDuals.addCapacitySet(cut.set.members, dual);
-        else
-            cutDuals.addSubsetRow(cut.set.triple, -dual);
-    }
+    PricingDuals duals;
+    duals.farkas = farkas;
+    duals.fleetDual = fleetDual;
+    collectCustomerDuals(scip, *this, *record, farkas, duals.pi);
+    collectCutDuals(*this, farkas, duals.cuts);
+    const std::vector<double>& pi = duals.pi;
     // The arc reductions drop a customer whose pi cannot pay for its visit;
     // the cuts' duals on the arcs in and out of it may, so they count too.
-    const std::vector<double> closing = closingDuals(pi, cutDuals);
+    const std::vector<double> closing = closingDuals(pi, duals.cuts);
     const bool isRoot = nodeNumber == 1;
     const ArcDecisions decisions = arcDecisionsOf(*record);
     const int n = search.numCustomers;
@@ -169,8 +160,8 @@ SCIP_RETCODE Pricer::priceRoutes(SCIP* scip, bool farkas, bool& exactSearchCut) 
     PricingTrace trace;
     trace.start(nodeNumber, farkas);
     // The exact graph holds the heuristic one: its completion bounds serve both.
-    BitMatrix exactGraph = buildPricingGraph(search.feasibleArcs, closing, fleetDual, n, decisions,
-                                             epsilon, search.model.fleet);
+    BitMatrix exactGraph =
+        buildPricingGraph(search.feasibleArcs, closing, fleetDual, n, decisions, search.model);
     // Customers on a route the dive fixed are served: no new route may visit them.
     std::vector<int> served;
     if (diving) {
@@ -197,7 +188,7 @@ SCIP_RETCODE Pricer::priceRoutes(SCIP* scip, bool farkas, bool& exactSearchCut) 
         const double work = farkas ? CompletionBounds::kDefaultWork
                                    : std::clamp(200.0 * last, 5e5, CompletionBounds::kDefaultWork);
         bounds.prepare(search.model, search.customers, exactGraph, pi, search.vehicleCapacity,
-                       farkas, work, CompletionBounds::kDefaultBuildAfter, &cutDuals);
+                       farkas, work, CompletionBounds::kDefaultBuildAfter, &duals.cuts);
     }
     int64_t searchLabels = 0;
     CompletionBounds* given = bounded ? &bounds : nullptr;
@@ -222,10 +213,10 @@ SCIP_RETCODE Pricer::priceRoutes(SCIP* scip, bool farkas, bool& exactSearchCut) 
         BitMatrix graph = buildHeuristicPricingGraph(search.feasibleArcs, closing, fleetDual, n,
                                                      decisions, epsilon, share, search.customers);
         closeServed(graph);
-        LabelPools labelsAtCustomer(n);
+        closeForcedEnds(graph, decisions);
+        SearchCall call{&graph, &decisions, &duals, isRoot, true, given};
         SearchStatistics statistics;
-        generateRoutes(search, pi, fleetDual, labelsAtCustomer, graph, decisions, farkas, routeList,
-                       isRoot, true, &statistics, given, &cutDuals);
+        labelSearch.run(call, routeList, &statistics);
         trace.phase(round == 0 ? "heuristic" : "wider", statistics, routeList);
         roundLabels = statistics.labelsCreated;
         lastRoundLabels[round] = statistics.labelsCreated;
@@ -236,16 +227,14 @@ SCIP_RETCODE Pricer::priceRoutes(SCIP* scip, bool farkas, bool& exactSearchCut) 
     if (!found() && search.deadline.passed()) {
         exactSearchCut = true;
     } else if (!found() && !diving) {
-        LabelPools labelsAtCustomer(n);
-        SearchStatistics statistics;
         // The bounded search on the exact graph may stop once its list is
         // full: those columns are worth as much as the rest of the search
         // would be, and the next call searches again. Only a search that ran
         // to its end tells what is left, so only that one gives a bound.
-        const bool stopWhenFull = bounded;
-        exactSearchCut =
-            !generateRoutes(search, pi, fleetDual, labelsAtCustomer, exactGraph, decisions, farkas,
-                            routeList, isRoot, stopWhenFull, &statistics, given, &cutDuals);
+        closeForcedEnds(exactGraph, decisions);
+        SearchCall call{&exactGraph, &decisions, &duals, isRoot, bounded, given};
+        SearchStatistics statistics;
+        exactSearchCut = !labelSearch.run(call, routeList, &statistics);
         trace.phase(statistics.stoppedWithFullList ? "exact (full list)" : "exact", statistics,
                     routeList);
         searchLabels = std::max(searchLabels, statistics.labelsCreated);
@@ -332,6 +321,22 @@ void collectCustomerDuals(SCIP* scip, const PricerState& state, const NodeBranch
     }
     for (int j = 0; j < n; ++j) {
         pi[j] -= dual(state.customerConstraints[j]);
+    }
+}
+
+void collectCutDuals(const PricerState& state, bool farkas, CutDuals& cutDuals) {
+    cutDuals = CutDuals{};
+    cutDuals.n = state.search.numCustomers;
+    for (const CutRow& cut : state.cuts) {
+        const double dual = farkas ? SCIProwGetDualfarkas(cut.row) : SCIProwGetDualsol(cut.row);
+        if (dual == 0.0)
+            continue;
+        // A subset row (at most 1) has a dual of at most 0: a charge on the
+        // routes through two of its customers.
+        if (cut.set.kind == CutKind::Capacity)
+            cutDuals.addCapacitySet(cut.set.members, dual);
+        else
+            cutDuals.addSubsetRow(cut.set.triple, -dual);
     }
 }
 

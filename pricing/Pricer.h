@@ -7,6 +7,7 @@
 #include <scip/scip.h>
 
 #include "labelling/CompletionBound.h"
+#include "labelling/Search.h"
 #include "pricing/PricerState.h"
 #include "pricing/Progress.h"
 
@@ -39,7 +40,8 @@ class Pricer : public scip::ObjPricer, public PricerState {
     ProgressMeter* progress = nullptr;
 
   private:
-    CompletionBounds bounds;  // rebuilt by every pricing call; its tables are reused
+    CompletionBounds bounds;          // rebuilt by every pricing call; its tables are reused
+    LabelSearch labelSearch{search};  // its buffers serve every search of the solve
     // Of the last pricing call: a lower bound on the reduced cost of every
     // route at the node, when it has one.
     bool lastLeastKnown = false;
@@ -77,6 +79,10 @@ SCIP_RETCODE addRouteColumn(SCIP* scip, PricerState& state, const Route& route);
 // Ends the solve once the deadline has passed: SCIPinterruptSolve when a stop
 // was requested, SCIP's time limit brought to now when the time is up.
 SCIP_RETCODE stopSolve(SCIP* scip, const Deadline& deadline);
+
+// The reduced-cost terms of the master's cuts at the current LP (Farkas
+// values when `farkas`).
+void collectCutDuals(const PricerState& state, bool farkas, CutDuals& cutDuals);
 
 // Prints which node lacks its branching record.
 void reportMissingNodeRecord(int64_t nodeNumber);

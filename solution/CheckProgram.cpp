@@ -110,8 +110,8 @@ int runChecker(int argc, char** argv) {
     const CheckInput input{data, n, model};
     CheckReport report;
     std::string error;
-    std::cout << "fleet-check: " << (maritime ? "maritime" : "road") << " instance "
-              << instancePath << ", " << n << " customers\n";
+    std::cout << "fleet-check: " << (maritime ? "maritime" : "road") << " instance " << instancePath
+              << ", " << n << " customers\n";
     if (isJson(*solutionText)) {
         const std::optional<SolutionReport> solution = parseSolutionJson(*solutionText, error);
         if (!solution) {
@@ -119,13 +119,12 @@ int runChecker(int argc, char** argv) {
                       << "\n";
             return 2;
         }
-        std::cout << "fleet-check: JSON solution " << solutionPath << " from "
-                  << solution->program << ", " << solution->routes.size() << " routes, status "
-                  << solution->status << "\n";
+        std::cout << "fleet-check: JSON solution " << solutionPath << " from " << solution->program
+                  << ", " << solution->routes.size() << " routes, status " << solution->status
+                  << "\n";
         if (vehicles && *vehicles != solution->vehicles) {
             report.violations.push_back("the run had " + std::to_string(solution->vehicles) +
-                                        " vehicles, --vehicles says " +
-                                        std::to_string(*vehicles));
+                                        " vehicles, --vehicles says " + std::to_string(*vehicles));
         }
         CheckReport checked = checkSolution(input, *solution);
         report.violations.insert(report.violations.end(), checked.violations.begin(),

@@ -54,7 +54,7 @@ class RouteCheck {
     // (coverage has checked them).
     double run(const RouteReport& route) {
         const auto& customers = input_.data.customers;
-        const bool road = model_.fleet == Fleet::Road;
+        const bool road = model_.fuelGrowsWithLoad();
         const double eps = model_.epsilon;
         const std::size_t k = route.customers.size();
         if (k == 0)
@@ -69,8 +69,8 @@ class RouteCheck {
         }
 
         if (std::fabs(route.departure) > timeTolerance(0.0, model_)) {
-            report(", stop 0 (depot)", "leaves the depot at " + num(route.departure) +
-                                           "; vehicles leave at time 0");
+            report(", stop 0 (depot)",
+                   "leaves the depot at " + num(route.departure) + "; vehicles leave at time 0");
         }
         if (route.legs.size() != k + 1) {
             report("", "has " + std::to_string(route.legs.size()) + " legs; " +
@@ -107,8 +107,7 @@ class RouteCheck {
             }
             if (speed < model_.lowerSpeed - eps || speed > model_.upperSpeed + eps) {
                 report(legWhere, "speed " + num(speed) + " lies outside [" +
-                                     num(model_.lowerSpeed) + ", " + num(model_.upperSpeed) +
-                                     "]");
+                                     num(model_.lowerSpeed) + ", " + num(model_.upperSpeed) + "]");
             }
             const double travel = static_cast<double>(distance) / speed;
             if (std::fabs(leg.travelTime - travel) > timeTolerance(travel, model_)) {
@@ -117,17 +116,18 @@ class RouteCheck {
             }
             // The road prices the leg with the load it carries; the way back is empty.
             const double legFuel = legFuelCost(model_, distance, speed, road ? onBoard : 0);
-            if (!sameCost(leg.fuelCost, legFuel, road ? eps : 0.0)) {
-                report(legWhere, "fuel cost " + num(leg.fuelCost) +
-                                     " differs from the formula's " + num(legFuel));
+            if (!sameCost(leg.fuelCost, legFuel, model_.cutsToGrid() ? eps : 0.0)) {
+                report(legWhere, "fuel cost " + num(leg.fuelCost) + " differs from the formula's " +
+                                     num(legFuel));
             }
-            if (road) {
-                const double litres = leg.fuelCost / kRoadFuelPricePerLitre;
+            if (model_.fuelInLitres()) {
+                const double litres = fuelLitres(model_, leg.fuelCost);
                 if (!sameCost(leg.fuelLitres, litres, 0.0)) {
                     report(legWhere, "fuel " + num(leg.fuelLitres) +
-                                         " l differs from fuel cost / 1.4 = " + num(litres));
+                                         " l differs from fuel cost / " +
+                                         num(model_.roadFuel.price) + " = " + num(litres));
                 }
-                if (!sameCost(leg.co2Kg, leg.fuelLitres * kCo2KgPerLitre, 0.0)) {
+                if (!sameCost(leg.co2Kg, co2Kilograms(leg.fuelLitres), 0.0)) {
                     report(legWhere, "CO2 " + num(leg.co2Kg) + " kg differs from " +
                                          num(kCo2KgPerLitre) + " kg per litre");
                 }
@@ -137,9 +137,9 @@ class RouteCheck {
             const double earliest = departure + travel;
             if (i == k) {
                 if (route.returnTime < earliest - timeTolerance(earliest, model_)) {
-                    report(", back at the depot",
-                           "arrives at " + num(route.returnTime) + ", before departure " +
-                               num(departure) + " + distance / speed = " + num(earliest));
+                    report(", back at the depot", "arrives at " + num(route.returnTime) +
+                                                      ", before departure " + num(departure) +
+                                                      " + distance / speed = " + num(earliest));
                 }
                 break;
             }
@@ -163,8 +163,8 @@ class RouteCheck {
                                   ", after the window closes at " + num(c.dueTime));
             }
             if (std::fabs(s.waiting - (s.start - s.arrival)) > timeTolerance(s.start, model_)) {
-                report(where, "waiting " + num(s.waiting) + " differs from start - arrival = " +
-                                  num(s.start - s.arrival));
+                report(where, "waiting " + num(s.waiting) +
+                                  " differs from start - arrival = " + num(s.start - s.arrival));
             }
             const double served = s.start + c.serviceTime;
             if (s.departure < served - timeTolerance(served, model_)) {
@@ -183,23 +183,22 @@ class RouteCheck {
 
         const int legs = static_cast<int>(k + 1);
         if (!sameCost(route.fuelCost, fuel, road ? legs * eps : 0.0)) {
-            report("", "fuel cost " + num(route.fuelCost) + " differs from its legs' " +
-                           num(fuel));
+            report("", "fuel cost " + num(route.fuelCost) + " differs from its legs' " + num(fuel));
         }
         double cost = fuel;
         if (road) {
             const double wage = model_.driverCostPerSecond * (route.returnTime - route.departure);
             if (!sameCost(route.driverCost, wage, eps)) {
                 report("", "driver cost " + num(route.driverCost) + " differs from " +
-                               num(model_.driverCostPerSecond) + " per second of duration = " +
-                               num(wage));
+                               num(model_.driverCostPerSecond) +
+                               " per second of duration = " + num(wage));
             }
             cost += wage;
         }
         if (std::fabs(route.cost - cost) > routeCostTolerance(route.cost, legs, model_)) {
             report("", "cost " + num(route.cost) + " differs from its legs' fuel" +
-                           std::string(road ? " and the wage, " : ", ") + num(cost) +
-                           " (by " + num(route.cost - cost) + ")");
+                           std::string(road ? " and the wage, " : ", ") + num(cost) + " (by " +
+                           num(route.cost - cost) + ")");
         }
         return cost;
     }
@@ -256,7 +255,7 @@ CheckReport checkRoute(const CheckInput& input, const RouteReport& route, int nu
 }
 
 double routeCostTolerance(double cost, int legs, const CostModel& model) {
-    const double grid = model.fleet == Fleet::Road ? (3.0 * legs + 1.0) * model.epsilon : 0.0;
+    const double grid = model.cutsToGrid() ? (3.0 * legs + 1.0) * model.epsilon : 0.0;
     return 1e-6 * std::fabs(cost) + grid;
 }
 
@@ -301,8 +300,8 @@ CheckReport checkSolution(const CheckInput& input, const SolutionReport& solutio
         RouteCheck check(input, static_cast<int>(r + 1), violations);
         total += check.run(route);
         reported += route.cost;
-        allowance += routeCostTolerance(0.0, static_cast<int>(route.customers.size()) + 1,
-                                        input.model);
+        allowance +=
+            routeCostTolerance(0.0, static_cast<int>(route.customers.size()) + 1, input.model);
     }
     out.recomputedObjective = total;
     if (!solution.objective) {
@@ -349,8 +348,7 @@ CheckReport checkVrplib(const CheckInput& input, const VrplibSolution& solution,
             const int node = route[k];
             const Customer& c = customers[node - 1];
             load += c.demand;
-            t += static_cast<double>(distanceBetween(customers, previous, node)) /
-                 model.upperSpeed;
+            t += static_cast<double>(distanceBetween(customers, previous, node)) / model.upperSpeed;
             t = std::max(t, c.readyTime);
             if (t > c.dueTime + timeTolerance(c.dueTime, model)) {
                 violations.push_back(name + ", stop " + std::to_string(k + 1) + " (customer " +

@@ -72,9 +72,9 @@ RouteReport routeReport(const SolutionColumn& column, const InstanceData& data,
             leg.travelTime = s.travelTime;
             leg.load = s.load;
             leg.fuelCost = legFuelCost(model, s.distance, s.speed, s.load);
-            if (model.fleet == Fleet::Road) {
-                leg.fuelLitres = leg.fuelCost / kRoadFuelPricePerLitre;
-                leg.co2Kg = leg.fuelLitres * kCo2KgPerLitre;
+            if (model.fuelInLitres()) {
+                leg.fuelLitres = fuelLitres(model, leg.fuelCost);
+                leg.co2Kg = co2Kilograms(leg.fuelLitres);
             }
         }
         route.distance += leg.distance;
@@ -92,8 +92,8 @@ RouteReport routeReport(const SolutionColumn& column, const InstanceData& data,
     } else if (std::fabs(schedule.routeCost - column.cost) >
                1e-9 * std::fmax(1.0, std::fabs(column.cost))) {
         std::cerr.precision(17);
-        std::cerr << "Route " << column.name << ": its schedule is priced at "
-                  << schedule.routeCost << ", its column at " << column.cost << std::endl;
+        std::cerr << "Route " << column.name << ": its schedule is priced at " << schedule.routeCost
+                  << ", its column at " << column.cost << std::endl;
     }
     return route;
 }
@@ -110,17 +110,13 @@ std::string statusOf(const RunResult& result) {
     return result.statusText;
 }
 
-double legFuelCost(const CostModel& model, int32_t distance, double speed, int32_t load) {
-    return model.fleet == Fleet::Road ? arcFuelCost(distance, speed, load, model.epsilon)
-                                      : shipFuelCost(distance, speed);
-}
-
 SolutionReport buildReport(const RunRequest& request, const RunResult& result,
                            const InstanceData& data, const CostModel& model,
                            const BitMatrix& lowerSpeedArcs) {
     SolutionReport report;
     static_cast<RunRequest&>(report) = request;
     report.status = statusOf(result);
+    report.fuelPricePerLitre = model.fuelInLitres() ? model.roadFuel.price : 0.0;
     if (result.hasSolution)
         report.objective = result.objective;
     report.dualBound = finite(result.dualBound);

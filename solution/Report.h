@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cost/CostModel.h"
+#include "cost/FuelCost.h"
 #include "instance/InstanceData.h"
 #include "labelling/Label.h"
 #include "run/RunResult.h"
@@ -16,15 +17,6 @@ namespace fleet {
 // legs and the parts of its cost. Nodes are numbered as in the instance file:
 // the depot 0, customers 1..n. Units are the instance's (metres, seconds and
 // metres per second on the road).
-
-// The road model buys fuel at 1.4 per litre of its fuel formula.
-inline constexpr double kRoadFuelPricePerLitre = 1.4;
-// kg of CO2 per litre of diesel: 74 100 kg CO2/TJ x 43.0 TJ/Gg x 0.84 kg/l.
-inline constexpr double kCo2KgPerTerajoule = 74100.0;
-inline constexpr double kDieselTerajoulePerGigagram = 43.0;
-inline constexpr double kDieselKgPerLitre = 0.84;
-inline constexpr double kCo2KgPerLitre =
-    kCo2KgPerTerajoule * kDieselTerajoulePerGigagram * kDieselKgPerLitre * 1e-6;
 
 struct StopReport {
     int node = 0;
@@ -85,15 +77,13 @@ struct SolutionReport : RunRequest {
     double elapsedMs = 0.0;
     int64_t nodes = 0;
     int64_t columns = 0;
+    double fuelPricePerLitre = 0.0;  // road: what a litre of the fuel formula costs
     std::vector<RouteReport> routes;
 };
 
 // Status word of a run: "optimal" for a proven result, else the results
 // line's info text.
 std::string statusOf(const RunResult& result);
-
-// Fuel cost of a leg under the run's cost model, as the path cost prices it.
-double legFuelCost(const CostModel& model, int32_t distance, double speed, int32_t load);
 
 // The report of a run: each column of the best solution with the schedule its
 // cost was computed from. Writes a line to standard error for every route

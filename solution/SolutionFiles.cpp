@@ -55,12 +55,8 @@ json legsOf(const RouteReport& route, Fleet fleet) {
 
 json unitsOf(Fleet fleet) {
     if (fleet == Fleet::Road) {
-        return {{"distance", "m"},
-                {"time", "s"},
-                {"speed", "m/s"},
-                {"load", "kg"},
-                {"fuel", "l"},
-                {"co2", "kg"}};
+        return {{"distance", "m"}, {"time", "s"}, {"speed", "m/s"},
+                {"load", "kg"},    {"fuel", "l"}, {"co2", "kg"}};
     }
     return {{"distance", "instance distance unit"},
             {"time", "instance time unit"},
@@ -172,7 +168,7 @@ std::string solutionJson(const SolutionReport& report) {
                      {"units", unitsOf(report.fleet)}};
     if (report.fleet == Fleet::Road) {
         document["fuel"] = {
-            {"price_per_litre", kRoadFuelPricePerLitre},
+            {"price_per_litre", report.fuelPricePerLitre},
             {"co2_kg_per_litre", kCo2KgPerLitre},
             {"co2_basis",
              "IPCC 2006 default for gas/diesel oil: 74100 kg CO2/TJ, 43.0 TJ/Gg, 0.84 kg/l"}};
@@ -199,6 +195,8 @@ std::optional<SolutionReport> parseSolutionJson(const std::string& text, std::st
         report.elapsedMs = numberOr(document, "elapsed_ms", 0.0);
         report.nodes = document.value("nodes", int64_t{0});
         report.columns = document.value("columns", int64_t{0});
+        if (document.contains("fuel"))
+            report.fuelPricePerLitre = numberOr(document.at("fuel"), "price_per_litre", 0.0);
         int number = 0;
         for (const json& r : document.at("routes")) {
             ++number;

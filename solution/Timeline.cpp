@@ -37,7 +37,9 @@ class SvgWriter {
         xmlTextWriterWriteAttribute(writer_, text(name), text(value.c_str()));
     }
     void attribute(const char* name, double value) { attribute(name, number(value)); }
-    void content(const std::string& value) { xmlTextWriterWriteString(writer_, text(value.c_str())); }
+    void content(const std::string& value) {
+        xmlTextWriterWriteString(writer_, text(value.c_str()));
+    }
     std::string finish() {
         xmlTextWriterEndDocument(writer_);
         xmlFreeTextWriter(writer_);
@@ -154,8 +156,8 @@ void writeDefs(SvgWriter& svg, double lowest, double highest) {
     for (int k = 0; k <= 8; ++k) {
         svg.open("stop");
         svg.attribute("offset", format("%.3f", k / 8.0));
-        svg.attribute("stop-color", speedColour(lowest + (highest - lowest) * k / 8.0, lowest,
-                                                highest));
+        svg.attribute("stop-color",
+                      speedColour(lowest + (highest - lowest) * k / 8.0, lowest, highest));
         svg.close();
     }
     svg.close();
@@ -223,8 +225,7 @@ void writeLegend(SvgWriter& svg, double y, double lowest, double highest, Fleet 
     }
     if (road) {
         writeText(svg, barX + barW / 2, y + 37,
-                  format("%.0f", lowest * 3.6) + " to " + format("%.0f", highest * 3.6) +
-                      " km/h",
+                  format("%.0f", lowest * 3.6) + " to " + format("%.0f", highest * 3.6) + " km/h",
                   "middle", "9");
     }
     double x = barX + barW + 60.0;
@@ -280,8 +281,8 @@ std::string timelineSvg(const SolutionReport& report, const CostModel& model) {
     svg.attribute("xmlns", "http://www.w3.org/2000/svg");
     svg.attribute("width", totalWidth);
     svg.attribute("height", height);
-    svg.attribute("viewBox", "0 0 " + SvgWriter::number(totalWidth) + " " +
-                                 SvgWriter::number(height));
+    svg.attribute("viewBox",
+                  "0 0 " + SvgWriter::number(totalWidth) + " " + SvgWriter::number(height));
     svg.attribute("font-family", "sans-serif");
     writeDefs(svg, lowest, highest);
     writeRect(svg, 0, 0, totalWidth, height, "white", "");
@@ -310,10 +311,10 @@ std::string timelineSvg(const SolutionReport& report, const CostModel& model) {
         svg.close();
         writeText(svg, x, top - 12, clockText(t, fleet), "middle", "10");
     }
-    writeText(svg, layout.left + layout.width / 2, height - 10,
-              fleet == Fleet::Road ? "time (h:mm:ss from the start of the day)"
-                                   : "time (instance units)",
-              "middle", "11");
+    writeText(
+        svg, layout.left + layout.width / 2, height - 10,
+        fleet == Fleet::Road ? "time (h:mm:ss from the start of the day)" : "time (instance units)",
+        "middle", "11");
     svg.close();
 
     double y = top;
@@ -330,13 +331,12 @@ std::string timelineSvg(const SolutionReport& report, const CostModel& model) {
             const double arrival =
                 k < route.customers.size() ? route.customers[k].arrival : route.returnTime;
             const double driveStart = arrival - leg.travelTime;
-            std::string tip = "leg " + std::to_string(leg.from) + " -> " +
-                              std::to_string(leg.to) + ": " + std::to_string(leg.distance) +
-                              (fleet == Fleet::Road ? " m at " : " at ") +
-                              format("%.3f", leg.speed) + (fleet == Fleet::Road ? " m/s" : "") +
-                              ", " + clockText(driveStart, fleet) + " to " +
-                              clockText(arrival, fleet) + ", fuel cost " +
-                              format("%.4f", leg.fuelCost);
+            std::string tip =
+                "leg " + std::to_string(leg.from) + " -> " + std::to_string(leg.to) + ": " +
+                std::to_string(leg.distance) + (fleet == Fleet::Road ? " m at " : " at ") +
+                format("%.3f", leg.speed) + (fleet == Fleet::Road ? " m/s" : "") + ", " +
+                clockText(driveStart, fleet) + " to " + clockText(arrival, fleet) + ", fuel cost " +
+                format("%.4f", leg.fuelCost);
             if (fleet == Fleet::Road)
                 tip += ", load " + std::to_string(leg.load) + " kg";
             writeRect(svg, layout.x(driveStart), y, layout.x(arrival) - layout.x(driveStart),
@@ -378,8 +378,7 @@ std::string timelineSvg(const SolutionReport& report, const CostModel& model) {
         for (std::size_t k = 0; k < route.customers.size(); ++k) {
             const StopReport& s = route.customers[k];
             const double ly = laneTop + lanes[r][k] * kLaneHeight + 8.0;
-            writeText(svg, layout.x(s.ready) + 1.0, ly - 2.5, std::to_string(s.node), "start",
-                      "7");
+            writeText(svg, layout.x(s.ready) + 1.0, ly - 2.5, std::to_string(s.node), "start", "7");
             svg.open("line");
             svg.attribute("x1", layout.x(s.ready));
             svg.attribute("y1", ly);

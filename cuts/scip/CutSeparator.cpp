@@ -22,9 +22,8 @@ CutSeparator::CutSeparator(SCIP* scip, PricerState& state, CutSettings settings)
       settings_(settings) {}
 
 bool CutSeparator::known(const CutRow& cut) const {
-    return std::any_of(state_.cuts.begin(), state_.cuts.end(), [&](const CutRow& row) {
-        return sameCutSet(row.set, cut.set);
-    });
+    return std::any_of(state_.cuts.begin(), state_.cuts.end(),
+                       [&](const CutRow& row) { return sameCutSet(row.set, cut.set); });
 }
 
 SCIP_RETCODE CutSeparator::addCut(SCIP* scip, SCIP_SEPA* sepa, CutRow cut, double lhs, double rhs) {

@@ -2,8 +2,8 @@
 
 #include <objscip/objsepa.h>
 
-#include "pricing/PricerState.h"
 #include "cuts/RouteCuts.h"
+#include "pricing/PricerState.h"
 
 namespace fleet {
 

@@ -5,9 +5,9 @@
 #include <objscip/objheur.h>
 #include <scip/scip.h>
 
-#include "run/Clock.h"
 #include "network/SearchInput.h"
 #include "pricing/PricerState.h"
+#include "run/Clock.h"
 
 namespace fleet {
 

@@ -3,8 +3,8 @@
 #include <objscip/objheur.h>
 #include <scip/scip.h>
 
-#include "run/Clock.h"
 #include "pricing/PricerState.h"
+#include "run/Clock.h"
 
 namespace fleet {
 

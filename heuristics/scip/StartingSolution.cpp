@@ -14,10 +14,10 @@ SCIP_RETCODE addStartingSolution(SCIP* scip, PricerState& state, const std::vect
     std::vector<SCIP_VAR*> vars;
     for (const Route& route : routes) {
         std::vector<int> ids;
-        for (const Customer& customer : route.path) {
-            if (customer.id < 0 || customer.id >= rows)
+        for (const Stop& stop : route.path) {
+            if (stop.customer < 0 || stop.customer >= rows)
                 return SCIP_INVALIDDATA;
-            ids.push_back(customer.id);
+            ids.push_back(stop.customer);
         }
         char name[255];
         formatColumnName(ids, name);

@@ -75,10 +75,7 @@ TEST(SubsetRows, FoundWhereHalfRoutesServeTwoOfThreeTooOften) {
     duals.addSubsetRow(triple, 2.0);
     duals.addSubsetRow({1, 2, 3}, 0.5);
     duals.addSubsetRow({0, 2, 3}, -1.0);  // a dual of the wrong sign charges nothing
-    std::vector<Customer> path(3);
-    path[0].id = 2;
-    path[1].id = 3;
-    path[2].id = 0;
+    const std::vector<Stop> path = {{2, 0.0, 0.0}, {3, 0.0, 0.0}, {0, 0.0, 0.0}};
     EXPECT_DOUBLE_EQ(duals.subsetRowCharge(path), 2.0 + 0.5);
     const uint64_t visited = 0b1101;  // customers 0, 2 and 3
     EXPECT_EQ(duals.visitedOfRow(0, &visited), 2);

@@ -39,27 +39,21 @@ class RouteEnumerator {
           n_(n),
           model_(variant.costModel(data)),
           arcs_(arcsFor(data, n, model_)),
-          pi_(n, 0.0),
-          capacity_(static_cast<double>(data.vehicleCapacity)) {}
+          duals_(PricingDuals::none(static_cast<int>(data.customers.size()))),
+          maker_(data.customers, model_, arcs_.lowerSpeedArcs, arcs_.feasibleArcs,
+                 static_cast<double>(data.vehicleCapacity)) {}
 
     RouteEnumeration run() {
         RouteEnumeration result;
-        const int words = wordsForCustomers(n_);
+        Label label;
         for (const Customer& c : data_.customers) {
             if (c.id < 0 || c.id >= n_ || !arcs_.feasibleArcs[c.id][c.id])
                 continue;
-            std::vector<bool> visited(n_, false);
-            visited[c.id] = true;
-            Label label(0, c.id, std::move(visited));
-            label.visitedWords.assign(words, 0);
-            label.visitedWords[c.id / 64] |= uint64_t{1} << (c.id % 64);
             // As in the search, a first customer the extension refuses (capacity, or out
             // of reach at the top speed) starts no route.
-            extendLabel(label, c, pi_, 0.0, model_, arcs_.lowerSpeedArcs, arcs_.feasibleArcs, false,
-                        capacity_);
-            if (label.path.empty())
+            if (!maker_.root(c.id, duals_, label))
                 continue;
-            buildCostCurve(label, model_, false);
+            maker_.price(label, false);
             grow(label, uint32_t{1} << c.id, result);
         }
         return result;
@@ -79,24 +73,15 @@ class RouteEnumerator {
             if (!fresh && label.routeCost < it->second)
                 it->second = label.routeCost;
         }
+        Label next;
         for (const Customer& u : data_.customers) {
-            if (u.id < 0 || u.id >= n_ || label.visited[u.id])
+            if (u.id < 0 || u.id >= n_ || label.visits(u.id))
                 continue;
-            if (!arcs_.feasibleArcs[label.lastCustomer][u.id])
+            if (!arcs_.feasibleArcs[label.lastCustomer()][u.id])
                 continue;
-            std::vector<bool> visited = label.visited;
-            visited[u.id] = true;
-            Label next(0, u.id, std::move(visited));
-            next.load = label.load;
-            next.anchorIndex = label.anchorIndex;
-            next.path = label.path;
-            next.visitedWords = label.visitedWords;
-            next.visitedWords[u.id / 64] |= uint64_t{1} << (u.id % 64);
-            if (!extendLabel(next, u, pi_, 0.0, model_, arcs_.lowerSpeedArcs, arcs_.feasibleArcs,
-                             false, capacity_)) {
+            if (!maker_.extend(label, u.id, duals_, next))
                 continue;
-            }
-            buildCostCurve(next, model_, false);
+            maker_.price(next, false);
             grow(next, set | (uint32_t{1} << u.id), result);
         }
     }
@@ -105,8 +90,8 @@ class RouteEnumerator {
     int n_;
     CostModel model_;
     ArcMatrices arcs_;
-    std::vector<double> pi_;
-    double capacity_;
+    PricingDuals duals_;
+    LabelMaker maker_;
 };
 
 // The set-partitioning optimum with exactly v routes; nothing when infeasible.

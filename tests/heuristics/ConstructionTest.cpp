@@ -21,23 +21,16 @@ using testing::searchInputFor;
 // label per step copied from its parent, extended with zero duals on the full
 // feasible-arc graph, the cost curve after every extension.
 Route repricedBySearchSteps(const SearchInput& in, const std::vector<int32_t>& ids) {
-    const int n = in.numCustomers;
+    const LabelMaker maker(in.customers, in.model, in.lowerSpeedArcs, in.feasibleArcs,
+                           static_cast<double>(in.vehicleCapacity));
+    const PricingDuals zero = PricingDuals::none(in.numCustomers);
     Label label;
     for (std::size_t k = 0; k < ids.size(); ++k) {
-        const int id = ids[k];
-        std::vector<bool> visited = k == 0 ? std::vector<bool>(n, false) : label.visited;
-        visited[id] = true;
-        Label child(static_cast<int32_t>(k + 1), id, std::move(visited));
-        child.visitedWords = k == 0 ? WordRow(in.wordsPerRow, 0) : label.visitedWords;
-        child.visitedWords[id / 64] |= uint64_t{1} << (id % 64);
-        child.path = label.path;
-        child.load = label.load;
-        child.anchorIndex = label.anchorIndex;
-        const bool extended = extendLabel(child, in.customers[id], std::vector<double>(n, 0.0), 0.0,
-                                          in.model, in.lowerSpeedArcs, in.feasibleArcs, false,
-                                          static_cast<double>(in.vehicleCapacity));
+        Label child;
+        const bool extended =
+            k == 0 ? maker.root(ids[k], zero, child) : maker.extend(label, ids[k], zero, child);
         EXPECT_TRUE(extended) << "step " << k;
-        buildCostCurve(child, in.model, false);
+        maker.price(child, false);
         label = std::move(child);
     }
     return label;
@@ -89,8 +82,8 @@ TEST_P(Construction, BuildsExactlyTheFleetWithRoutesPricedAsTheSearchPricesThem)
         ASSERT_FALSE(route.path.empty());
         EXPECT_NE(route.routeCost, 0.0);
         EXPECT_LE(route.load, in.vehicleCapacity);
-        for (const Customer& customer : route.path)
-            ++visits[customer.id];
+        for (const Stop& stop : route.path)
+            ++visits[stop.customer];
         // The same sequence priced step by step as a search label: the same
         // schedule, the same cost, to the last bit.
         const Route again = repricedBySearchSteps(in, pathIds(route));

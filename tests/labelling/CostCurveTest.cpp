@@ -15,7 +15,7 @@ namespace {
 constexpr double kWage = road::kDriverCostPerSecond;
 constexpr double kRef = road::kCostOptimalSpeed;
 
-struct Stop {
+struct Visit {
     double ready;
     double due;
     double speed;  // on the arc into the stop
@@ -24,31 +24,40 @@ struct Stop {
     int32_t arcIn;  // length of the arc into the stop
 };
 
-// A label over customers 0, 1, ... in order, with the given schedule.
-Label makeLabel(const std::vector<Stop>& stops, int32_t toDepot, int anchor, double fuelReducedCost,
-                double dualCost) {
-    const int n = static_cast<int>(stops.size());
-    Label label(1, n - 1, std::vector<bool>(n, true));
+// Customers 0, 1, ... and the label that visits them in order with the given
+// schedule.
+struct LabelledPath {
+    std::vector<Customer> customers;
+    Label label;
+};
+
+LabelledPath makeLabel(const std::vector<Visit>& visits, int32_t toDepot, int anchor,
+                       double fuelReducedCost, double dualCost) {
+    const int n = static_cast<int>(visits.size());
+    LabelledPath p;
+    Label& label = p.label;
+    label.labelId = 1;
+    label.visited.assign(static_cast<std::size_t>(wordsForCustomers(n)), 0);
     for (int k = 0; k < n; ++k) {
         std::vector<int32_t> row(n, 0);
         if (k + 1 < n)
-            row[k + 1] = stops[k + 1].arcIn;
+            row[k + 1] = visits[k + 1].arcIn;
         Customer c;
         c.id = k;
-        c.readyTime = stops[k].ready;
-        c.dueTime = stops[k].due;
-        c.speed = stops[k].speed;
-        c.serviceStart = stops[k].start;
-        c.serviceTime = stops[k].serviceTime;
+        c.readyTime = visits[k].ready;
+        c.dueTime = visits[k].due;
+        c.serviceTime = visits[k].serviceTime;
         c.distances = DistanceRow(row);
         c.distanceToDepot = k == n - 1 ? toDepot : 0;
-        c.distanceFromDepot = k == 0 ? stops[0].arcIn : 0;
-        label.path.push_back(c);
+        c.distanceFromDepot = k == 0 ? visits[0].arcIn : 0;
+        p.customers.push_back(c);
+        label.path.push_back({k, visits[k].speed, visits[k].start});
+        setBit(label.visited.data(), k);
     }
     label.anchorIndex = anchor;
     label.fuelReducedCost = fuelReducedCost;
     label.dualCost = dualCost;
-    return label;
+    return p;
 }
 
 struct Expected {
@@ -66,9 +75,10 @@ void expectBreakpoints(const Label& label, const std::vector<Expected>& expected
     }
 }
 
-std::string buildCapturingOutput(Label& label, const CostModel& model, bool farkas) {
+std::string buildCapturingOutput(Label& label, const std::vector<Customer>& customers,
+                                 const CostModel& model, bool farkas) {
     testing::internal::CaptureStdout();
-    buildCostCurve(label, model, farkas);
+    buildCostCurve(label, customers, model, farkas);
     std::fflush(stdout);
     return testing::internal::GetCapturedStdout();
 }
@@ -79,16 +89,16 @@ double sfc(int32_t d, double v) { return speedFuelCost(d, v, road::kEpsilon); }
 // faster than the stretch after it, so the curve first merges that stretch
 // into it, then drives everything from the depot at top speed.
 //   arcs 12000 / 8000 / 8000, service 60 each, back to the depot 15000.
-std::vector<Stop> threeStops(double readyOfMiddle, double readyOfLast) {
+std::vector<Visit> threeStops(double readyOfMiddle, double readyOfLast) {
     return {{0, 600, 20, 600, 60, 12000},
             {readyOfMiddle, 1160, 16, 1160, 60, 8000},
             {readyOfLast, 1720, 16, 1720, 60, 8000}};
 }
 
 TEST(RoadCostCurve, MergeThenEnlargementToTheLastReadyTime) {
-    Label label = makeLabel(threeStops(0, 1300), 15000, -1, 40.0, -90.0);
+    auto [customers, label] = makeLabel(threeStops(0, 1300), 15000, -1, 40.0, -90.0);
     const Label before = label;
-    EXPECT_EQ(buildCapturingOutput(label, roadCostModel(), false), "");
+    EXPECT_EQ(buildCapturingOutput(label, customers, roadCostModel(), false), "");
 
     // 1: stretch 1..2 (16000) at the 20 of the first arc, from stop 0 at its
     //    due time: 600 + 60 + 400 + 60 + 400 = 1520.
@@ -117,33 +127,33 @@ TEST(RoadCostCurve, MergeThenEnlargementToTheLastReadyTime) {
 TEST(RoadCostCurve, MergeStartsFromTheDueTimeOfTheStopBeforeTheStretch) {
     // Stop 0 is served at 600 but closes at 650: the merged stretch leaves it
     // at 650 + 60, so stop 2 is reached at 1570, not 1520.
-    std::vector<Stop> stops = threeStops(0, 1300);
+    std::vector<Visit> stops = threeStops(0, 1300);
     stops[0].due = 650;
-    Label label = makeLabel(stops, 15000, -1, 40.0, -90.0);
-    buildCostCurve(label, roadCostModel(), false);
+    auto [customers, label] = makeLabel(stops, 15000, -1, 40.0, -90.0);
+    buildCostCurve(label, customers, roadCostModel(), false);
     expectBreakpoints(label, {{16, 1720, 0}, {20, 1570, 16000}, {28000.0 / 1180.0, 1300, 28000}});
 }
 
 TEST(RoadCostCurve, SpeedsWithinEpsilonCountAsOneStretch) {
     // Stop 1 at 16.000005 and stop 2 at 16 are one stretch: no extra breakpoint.
-    std::vector<Stop> stops = threeStops(0, 1300);
+    std::vector<Visit> stops = threeStops(0, 1300);
     stops[1].speed = 16.000005;
-    Label label = makeLabel(stops, 15000, -1, 40.0, -90.0);
-    buildCostCurve(label, roadCostModel(), false);
+    auto [customers, label] = makeLabel(stops, 15000, -1, 40.0, -90.0);
+    buildCostCurve(label, customers, roadCostModel(), false);
     expectBreakpoints(label, {{16, 1720, 0}, {20, 1520, 16000}, {28000.0 / 1180.0, 1300, 28000}});
 }
 
 TEST(RoadCostCurve, WindowCheckCountsTheServiceBeforeTheArc) {
     // At 25 the vehicle leaves stop 0 at 480 + 60 and reaches stop 1 at 860,
     // after its window opens at 830: no slowing down anywhere.
-    Label label = makeLabel(threeStops(830, 1200), 15000, -1, 40.0, -90.0);
-    buildCostCurve(label, roadCostModel(), false);
+    auto [customers, label] = makeLabel(threeStops(830, 1200), 15000, -1, 40.0, -90.0);
+    buildCostCurve(label, customers, roadCostModel(), false);
     expectBreakpoints(label, {{16, 1720, 0}, {20, 1520, 16000}, {25, 1240, 28000}});
 }
 
 TEST(RoadCostCurve, MiddleCustomerReachedEarlyBecomesTheAnchor) {
-    Label label = makeLabel(threeStops(900, 1200), 15000, -1, 40.0, -90.0);
-    buildCostCurve(label, roadCostModel(), false);
+    auto [customers, label] = makeLabel(threeStops(900, 1200), 15000, -1, 40.0, -90.0);
+    buildCostCurve(label, customers, roadCostModel(), false);
 
     // 2: at 25 stop 1 is reached at 860 < 900: the stretch depot..1 (20000) is
     //    slowed to 20000 / 840, and stop 2 follows at that speed: 120 + 1176.
@@ -159,8 +169,8 @@ TEST(RoadCostCurve, MiddleCustomerReachedEarlyBecomesTheAnchor) {
 }
 
 TEST(RoadCostCurve, FarkasKeepsOneBreakpointAtTheDualCost) {
-    Label label = makeLabel(threeStops(900, 1200), 15000, -1, 40.0, -90.0);
-    buildCostCurve(label, roadCostModel(), true);
+    auto [customers, label] = makeLabel(threeStops(900, 1200), 15000, -1, 40.0, -90.0);
+    buildCostCurve(label, customers, roadCostModel(), true);
     expectBreakpoints(label, {{25, 1280, 0}});
     EXPECT_EQ(label.curve[0].cost, -90.0);
     EXPECT_EQ(label.reducedCost, -90.0);
@@ -171,10 +181,10 @@ TEST(RoadCostCurve, FarkasKeepsOneBreakpointAtTheDualCost) {
 TEST(RoadCostCurve, LastCustomerAtItsReadyTimeGivesOneBreakpoint) {
     // At the ready time, or later by less than epsilon.
     for (const double late : {0.0, 5e-6}) {
-        std::vector<Stop> stops = threeStops(0, 1720);
+        std::vector<Visit> stops = threeStops(0, 1720);
         stops[2].start += late;
-        Label label = makeLabel(stops, 15000, 2, 40.0, -90.0);
-        buildCostCurve(label, roadCostModel(), false);
+        auto [customers, label] = makeLabel(stops, 15000, 2, 40.0, -90.0);
+        buildCostCurve(label, customers, roadCostModel(), false);
         expectBreakpoints(label, {{16, 1720 + late, 0}});
         EXPECT_EQ(label.curve[0].cost, 40.0);
         // Step-one route cost, the wage not truncated.
@@ -184,8 +194,8 @@ TEST(RoadCostCurve, LastCustomerAtItsReadyTimeGivesOneBreakpoint) {
 }
 
 TEST(RoadCostCurve, FarkasRouteCostFromStepOneHasTheDualCostAsReducedCost) {
-    Label label = makeLabel(threeStops(0, 1720), 15000, 2, 40.0, -90.0);
-    buildCostCurve(label, roadCostModel(), true);
+    auto [customers, label] = makeLabel(threeStops(0, 1720), 15000, 2, 40.0, -90.0);
+    buildCostCurve(label, customers, roadCostModel(), true);
     expectBreakpoints(label, {{16, 1720, 0}});
     EXPECT_EQ(label.curve[0].cost, -90.0);
     EXPECT_EQ(label.routeCost, 130.0 + kWage * (1720.0 + 60.0 + 15000.0 / kRef));
@@ -194,7 +204,7 @@ TEST(RoadCostCurve, FarkasRouteCostFromStepOneHasTheDualCostAsReducedCost) {
 
 struct OneCustomerCase {
     const char* name;
-    Stop stop;
+    Visit stop;
     int32_t toDepot;
     Expected grown;             // the second (last) breakpoint
     bool routeCostFromStepOne;  // else from the speed-up step
@@ -237,8 +247,8 @@ class RoadOneCustomer : public testing::TestWithParam<OneCustomerCase> {};
 
 TEST_P(RoadOneCustomer, CurveAndRouteCost) {
     const OneCustomerCase& tc = GetParam();
-    Label label = makeLabel({tc.stop}, tc.toDepot, -1, 25.0, -60.0);
-    buildCostCurve(label, roadCostModel(), false);
+    auto [customers, label] = makeLabel({tc.stop}, tc.toDepot, -1, 25.0, -60.0);
+    buildCostCurve(label, customers, roadCostModel(), false);
     const int32_t d = tc.stop.arcIn;
     expectBreakpoints(label, {{tc.stop.speed, tc.stop.start, 0}, tc.grown});
     EXPECT_EQ(label.curve[1].cost, 25.0 + sfc(d, tc.grown.speed) - sfc(d, tc.stop.speed));
@@ -259,8 +269,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, RoadOneCustomer, testing::ValuesIn(kOneCustomer)
 
 TEST(RoadCostCurve, RouteCostPricedAtReferenceWhenPassingIt) {
     // 20000 at 16 from the depot, ready 0: straight to 25 (800), passing 20.9711.
-    Label label = makeLabel({{0, 1250, 16, 1250, 45, 20000}}, 7000, -1, 25.0, -60.0);
-    buildCostCurve(label, roadCostModel(), false);
+    auto [customers, label] = makeLabel({{0, 1250, 16, 1250, 45, 20000}}, 7000, -1, 25.0, -60.0);
+    buildCostCurve(label, customers, roadCostModel(), false);
     expectBreakpoints(label, {{16, 1250, 0}, {25, 800, 20000}});
     // trunc(c x (45 + 20000 / 20.9711 + 7000 / 20.9711)) = 2.96108
     EXPECT_DOUBLE_EQ(label.routeCost, 25.0 + sfc(20000, kRef) - sfc(20000, 16) + 60.0 + 2.96108);
@@ -269,8 +279,9 @@ TEST(RoadCostCurve, RouteCostPricedAtReferenceWhenPassingIt) {
 TEST(RoadCostCurve, ZeroStretchOfOneCustomerUsesTheDepotArc) {
     // A customer at the depot: the stretch is empty; the fallback is the arc
     // from the depot (0 here) and the run says so.
-    Label label = makeLabel({{0, 200, road::kLowerSpeed, 100, 10, 0}}, 0, -1, 25.0, -60.0);
-    EXPECT_EQ(buildCapturingOutput(label, roadCostModel(), false),
+    auto [customers, label] =
+        makeLabel({{0, 200, road::kLowerSpeed, 100, 10, 0}}, 0, -1, 25.0, -60.0);
+    EXPECT_EQ(buildCapturingOutput(label, customers, roadCostModel(), false),
               "Speed enlargement case workload zero is used\n");
     expectBreakpoints(label, {{road::kLowerSpeed, 100, 0}, {25, 0, 0}});
     EXPECT_EQ(label.curve[1].cost, 25.0);
@@ -297,9 +308,9 @@ class SnapToReadyTime : public testing::TestWithParam<SnapCase> {};
 TEST_P(SnapToReadyTime, ArrivalWithinEpsilonOfTheLastReadyTime) {
     const SnapCase& tc = GetParam();
     const double ready = 800.0 - tc.earlyBy;
-    Label label = makeLabel({{0, 500, 20, 500, 0, 10000}, {ready, 1000, 20, 1000, 0, 10000}}, 5000,
-                            -1, 25.0, -60.0);
-    buildCostCurve(label, tc.road ? roadCostModel() : seaCostModel(25.0), false);
+    auto [customers, label] = makeLabel(
+        {{0, 500, 20, 500, 0, 10000}, {ready, 1000, 20, 1000, 0, 10000}}, 5000, -1, 25.0, -60.0);
+    buildCostCurve(label, customers, tc.road ? roadCostModel() : seaCostModel(25.0), false);
     ASSERT_EQ(label.curve.size(), 2u);
     EXPECT_EQ(label.curve[1].speed, 25.0);
     EXPECT_EQ(label.curve[1].time, tc.snapped ? ready : 800.0);
@@ -314,9 +325,9 @@ TEST(CostCurve, AnchorOnTheLastCustomerLeavesOnlyTheLastArc) {
     // The anchor sits on the last stop although service there starts after
     // its ready time: nothing after the anchor to scan, so the enlargement
     // takes the last arc (8000) and starts at the anchor's ready time.
-    Label label = makeLabel({{0, 600, 20, 600, 60, 12000}, {900, 1200, 16, 1160, 60, 8000}}, 15000,
-                            1, 40, -90);
-    EXPECT_EQ(buildCapturingOutput(label, roadCostModel(), false),
+    auto [customers, label] = makeLabel(
+        {{0, 600, 20, 600, 60, 12000}, {900, 1200, 16, 1160, 60, 8000}}, 15000, 1, 40, -90);
+    EXPECT_EQ(buildCapturingOutput(label, customers, roadCostModel(), false),
               "Speed enlargement case workload zero is used\n");
     expectBreakpoints(label, {{16, 1160, 0}, {25, 900, 8000}});
     EXPECT_EQ(label.curve[1].cost, 40.0 + sfc(8000, 25) - sfc(8000, 16));
@@ -324,30 +335,30 @@ TEST(CostCurve, AnchorOnTheLastCustomerLeavesOnlyTheLastArc) {
 
 // Two customers at one place; the first is the anchor, the second waits for
 // nothing: the stretch after the anchor has length 0.
-std::vector<Stop> colocatedPair(double lowerSpeed) {
+std::vector<Visit> colocatedPair(double lowerSpeed) {
     return {{10, 20, 16, 10, 1, 140}, {5, 30, lowerSpeed, 11, 1, 0}};
 }
 
 TEST(CostCurve, ZeroStretchFallsBackToTheLastArcOnTheRoadWithAMessage) {
-    Label label = makeLabel(colocatedPair(road::kLowerSpeed), 100, 0, 25.0, -60.0);
-    EXPECT_EQ(buildCapturingOutput(label, roadCostModel(), false),
+    auto [customers, label] = makeLabel(colocatedPair(road::kLowerSpeed), 100, 0, 25.0, -60.0);
+    EXPECT_EQ(buildCapturingOutput(label, customers, roadCostModel(), false),
               "Speed enlargement case workload zero is used\n");
     expectBreakpoints(label, {{road::kLowerSpeed, 11, 0}, {25, 11, 0}});
 }
 
 TEST(CostCurve, ZeroStretchFallsBackSilentlyAtSea) {
-    Label label = makeLabel(colocatedPair(sea::kLowerSpeed), 100, 0, 25.0, -60.0);
-    EXPECT_EQ(buildCapturingOutput(label, seaCostModel(20.0), false), "");
+    auto [customers, label] = makeLabel(colocatedPair(sea::kLowerSpeed), 100, 0, 25.0, -60.0);
+    EXPECT_EQ(buildCapturingOutput(label, customers, seaCostModel(20.0), false), "");
     expectBreakpoints(label, {{sea::kLowerSpeed, 11, 0}, {20, 11, 0}});
 }
 
 TEST(CostCurve, OrderingBreachIsReportedOncePerPairAndKept) {
     // The first arc (16) is slower than the last (20): merging it makes the
     // curve later and slower, which the check reports and leaves in place.
-    const std::vector<Stop> stops = {{0, 500, 16, 500, 0, 8000}, {0, 1000, 20, 1000, 0, 10000}};
+    const std::vector<Visit> stops = {{0, 500, 16, 500, 0, 8000}, {0, 1000, 20, 1000, 0, 10000}};
     for (const CostModel& model : {roadCostModel(), seaCostModel(25.0)}) {
-        Label label = makeLabel(stops, 5000, -1, 25.0, -60.0);
-        EXPECT_EQ(buildCapturingOutput(label, model, false), "error in cost function");
+        auto [customers, label] = makeLabel(stops, 5000, -1, 25.0, -60.0);
+        EXPECT_EQ(buildCapturingOutput(label, customers, model, false), "error in cost function");
         expectBreakpoints(label, {{20, 1000, 0}, {16, 1125, 10000}, {25, 720, 18000}});
     }
 }
@@ -355,10 +366,10 @@ TEST(CostCurve, OrderingBreachIsReportedOncePerPairAndKept) {
 TEST(SeaCostCurve, SameScheduleAsTheRoadCostsUnrounded) {
     // The curve machinery is shared: the road's three-stop path gives the
     // same breakpoints at sea, with fuel by G(v) x d and no rounding.
-    Label label = makeLabel(threeStops(900, 1200), 15000, -1, 40.0, -90.0);
+    auto [customers, label] = makeLabel(threeStops(900, 1200), 15000, -1, 40.0, -90.0);
     label.routeCost = 77.5;
     label.reducedCost = -12.5;
-    buildCostCurve(label, seaCostModel(25.0), false);
+    buildCostCurve(label, customers, seaCostModel(25.0), false);
     expectBreakpoints(
         label,
         {{16, 1720, 0}, {20, 1520, 16000}, {20000.0 / 840.0, 1296, 28000}, {25, 1280, 8000}});
@@ -377,11 +388,11 @@ TEST(SeaCostCurve, SameScheduleAsTheRoadCostsUnrounded) {
 TEST(SeaCostCurve, EnlargementSlowsToTheLastReadyTime) {
     // Arcs 140 and 70 at 14; at 20 the ship would reach the last port at 11.5,
     // before it opens at 12: slowed to 210 / 11 and snapped onto 12.
-    Label label =
+    auto [customers, label] =
         makeLabel({{0, 10, 14, 10, 1, 140}, {12, 16, 14, 16, 1, 70}}, 100, -1, 30.0, -5.0);
     label.routeCost = 35.0;
     label.reducedCost = 30.0;
-    buildCostCurve(label, seaCostModel(20.0), false);
+    buildCostCurve(label, customers, seaCostModel(20.0), false);
     expectBreakpoints(label, {{14, 16, 0}, {210.0 / 11.0, 12, 210}});
     EXPECT_EQ(label.curve[1].time, 12.0);
     EXPECT_EQ(label.curve[1].cost, 30.0 + shipFuelCost(210, 210.0 / 11.0) - shipFuelCost(210, 14));
@@ -390,11 +401,11 @@ TEST(SeaCostCurve, EnlargementSlowsToTheLastReadyTime) {
 }
 
 TEST(SeaCostCurve, FarkasKeepsOneBreakpointAndTheRouteCost) {
-    Label label =
+    auto [customers, label] =
         makeLabel({{0, 10, 14, 10, 1, 140}, {12, 16, 14, 16, 1, 70}}, 100, -1, 30.0, -5.0);
     label.routeCost = 35.0;
     label.reducedCost = -5.0;
-    buildCostCurve(label, seaCostModel(20.0), true);
+    buildCostCurve(label, customers, seaCostModel(20.0), true);
     expectBreakpoints(label, {{210.0 / 11.0, 12, 0}});
     EXPECT_EQ(label.curve[0].cost, -5.0);
     EXPECT_EQ(label.routeCost, 35.0);
@@ -402,8 +413,8 @@ TEST(SeaCostCurve, FarkasKeepsOneBreakpointAndTheRouteCost) {
 }
 
 TEST(SeaCostCurve, SpeedingUpFromTheLowestSpeedAddsCost) {
-    Label label = makeLabel({{0, 20, sea::kLowerSpeed, 20, 0, 200}}, 100, -1, 0.0, 0.0);
-    buildCostCurve(label, seaCostModel(18.0), false);
+    auto [customers, label] = makeLabel({{0, 20, sea::kLowerSpeed, 20, 0, 200}}, 100, -1, 0.0, 0.0);
+    buildCostCurve(label, customers, seaCostModel(18.0), false);
     ASSERT_EQ(label.curve.size(), 2u);
     EXPECT_GT(label.curve[1].cost, label.curve[0].cost);
 }

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
 #include "labelling/CostCurve.h"
 #include "labelling/Extension.h"
 #include "labelling/LabellingFixtures.h"
@@ -17,13 +21,12 @@ constexpr int kN = 3;
 // Labels ending at customer 0. Customer 1 is the one visited by A only,
 // customer 2 is never visited.
 Label atCustomerZero(int32_t id, std::vector<int> visited, int32_t load) {
-    Label l(id, 0, std::vector<bool>(kN, false));
-    l.visitedWords.assign(1, 0);
-    for (int v : visited) {
-        l.visited[v] = true;
-        l.visitedWords[0] |= uint64_t{1} << v;
-    }
-    l.path = {makeCustomer(0, 0.0, 1e5, 1, 0, {0, 1, 1}, 1, 1)};
+    Label l;
+    l.labelId = id;
+    l.visited.assign(1, 0);
+    for (int v : visited)
+        setBit(l.visited.data(), v);
+    l.path = {Stop{0, 0.0, 0.0}};
     l.load = load;
     return l;
 }
@@ -42,25 +45,37 @@ Label point(int32_t id, double time, double cost, int32_t load = 10,
 // lower speed (652 s) and sped up to 25 m/s (400 s). `shift` lowers every cost.
 Label curved(int32_t id, double shift = 0.0) {
     const CostModel model = roadCostModel();
-    Label l = atCustomerZero(id, {0}, 0);
-    l.path.clear();
+    const std::vector<Customer> customers = {
+        makeCustomer(0, 0.0, 2000.0, 10, 0, {0, 1, 1}, 10000, 10000)};
     const BitMatrix none = fullMatrix(kN, false);
     const BitMatrix all = fullMatrix(kN, true);
-    const std::vector<double> pi(kN, -1.0);
-    extendLabel(l, makeCustomer(0, 0.0, 2000.0, 10, 0, {0, 1, 1}, 10000, 10000), pi, 0.0, model,
-                none, all, false, 100.0);
-    buildCostCurve(l, model, false);
+    PricingDuals duals = PricingDuals::none(kN);
+    duals.pi.assign(kN, -1.0);
+    const LabelMaker maker(customers, model, none, all, 100.0);
+    Label l;
+    l.labelId = id;
+    maker.root(0, duals, l);
+    maker.price(l, false);
     for (Breakpoint& point : l.curve)
         point.cost -= shift;
     l.fuelReducedCost -= shift;
     return l;
 }
 
+// The search's own graph (`pricing`) decides which customers are open at the
+// root and in the heuristic search; the exact search away from the root asks
+// the unreduced arc set (`feasible`).
 class Dominance : public ::testing::Test {
   protected:
-    bool dom(const Label& a, const Label& b, bool farkas = false, bool isRoot = true,
-             bool heuristic = false) {
-        return dominates(a, b, model, feasible, pricing, farkas, isRoot, heuristic);
+    bool dom(const Label& a, const Label& b, bool farkas = false) {
+        return domOver(pricing, a, b, farkas);
+    }
+    bool domOver(const WordRows& reach, const Label& a, const Label& b, bool farkas = false) {
+        DominanceRules rules;
+        rules.model = model;
+        rules.reach = &reach;
+        rules.farkas = farkas;
+        return dominates(a, b, rules);
     }
     CostModel model = roadCostModel();
     WordRows feasible = WordRows(kN, WordRow(1, 0b111));
@@ -78,12 +93,11 @@ TEST_F(Dominance, CustomerVisitedOnlyByTheDominatorMattersWhenReachable) {
     const Label b = point(2, 200.0, 0.0, 10, {0});
     EXPECT_FALSE(dom(a, b));
     pricing[0][0] = 0b101;  // 1 not reachable from 0 in the search's graph
-    EXPECT_TRUE(dom(a, b, false, true, false));
-    EXPECT_TRUE(dom(a, b, false, false, true));
+    EXPECT_TRUE(domOver(pricing, a, b));
     // Away from the root the exact search asks the unreduced arc set.
-    EXPECT_FALSE(dom(a, b, false, false, false));
+    EXPECT_FALSE(domOver(feasible, a, b));
     feasible[0][0] = 0b101;
-    EXPECT_TRUE(dom(a, b, false, false, false));
+    EXPECT_TRUE(domOver(feasible, a, b));
     // A customer visited by both, or by B only, is no obstacle.
     EXPECT_TRUE(dom(point(1, 100.0, -50.0, 10, {0}), point(2, 200.0, 0.0, 10, {0, 1})));
 }
@@ -150,12 +164,17 @@ TEST_F(Dominance, CurvesOfSeveralBreakpoints) {
 
 TEST_F(Dominance, SeaCurvesOfSeveralBreakpoints) {
     model = seaCostModel(20.0);
-    Label b = atCustomerZero(2, {0}, 0);
-    b.path.clear();
-    const std::vector<double> pi(kN, -100.0);
-    extendLabel(b, makeCustomer(0, 0.0, 100.0, 10, 0, {0, 1, 1}, 500, 500), pi, 0.0, model,
-                fullMatrix(kN, false), fullMatrix(kN, true), false, 100.0);
-    buildCostCurve(b, model, false);
+    const std::vector<Customer> customers = {
+        makeCustomer(0, 0.0, 100.0, 10, 0, {0, 1, 1}, 500, 500)};
+    const BitMatrix none = fullMatrix(kN, false);
+    const BitMatrix all = fullMatrix(kN, true);
+    PricingDuals duals = PricingDuals::none(kN);
+    duals.pi.assign(kN, -100.0);
+    const LabelMaker maker(customers, model, none, all, 100.0);
+    Label b;
+    b.labelId = 2;
+    maker.root(0, duals, b);
+    maker.price(b, false);
     ASSERT_GE(b.curve.size(), 2u);
     Label a = b;
     a.labelId = 1;
@@ -167,22 +186,42 @@ TEST_F(Dominance, SeaCurvesOfSeveralBreakpoints) {
     EXPECT_FALSE(dom(b, a));
 }
 
-// The search's side of dominance: pool, alive flags and route list.
+// The search's side of dominance: the pool of one customer, the labels that
+// leave it and the route list.
 class Pool : public ::testing::Test {
   protected:
     void SetUp() override {
-        state.model = roadCostModel();
-        state.feasibleArcWords = &words;
-        state.pricingArcWords = words;
-        state.isRoot = true;
-        state.aliveFlags.assign(10, 1);
-        state.routeList = &routes;
-        state.maxRoutesPerCall = 3;
-        state.forcedStartFlags.assign(kN, false);
+        rules.model = roadCostModel();
+        rules.reach = &words;
+        pool.reset(1);
     }
-    std::vector<int32_t> ids(const std::vector<Label>& labels) {
+    uint32_t store(const Label& l) {
+        const uint32_t slot = labels.take();
+        labels.at(slot) = l;
+        return slot;
+    }
+    void fill(const std::vector<Label>& pooled) {
+        for (const Label& l : pooled) {
+            const uint32_t slot = store(l);
+            addToPool(slot, labels.at(slot), pool, rules);
+        }
+    }
+    bool check(const Label& l) { return checkDominance(l, pool, labels, rules, dropped); }
+    std::vector<int32_t> ids(const LabelPool& p) {
         std::vector<int32_t> v;
-        for (const Label& l : labels)
+        for (std::size_t m = 0; m < p.size(); ++m)
+            v.push_back(labels.at(p.slot(m)).labelId);
+        return v;
+    }
+    std::vector<int32_t> ids(const std::vector<uint32_t>& slots) {
+        std::vector<int32_t> v;
+        for (const uint32_t slot : slots)
+            v.push_back(labels.at(slot).labelId);
+        return v;
+    }
+    std::vector<int32_t> ids(const RouteList& routes) {
+        std::vector<int32_t> v;
+        for (const Label& l : routes)
             v.push_back(l.labelId);
         return v;
     }
@@ -193,46 +232,49 @@ class Pool : public ::testing::Test {
     }
 
     WordRows words = WordRows(kN, WordRow(1, 0b111));
-    RouteList routes;
-    SearchState state;
+    DominanceRules rules;
+    LabelStore labels;
+    LabelPool pool;
+    std::vector<uint32_t> dropped;
 };
 
 TEST_F(Pool, DominatedNewLabelLeavesThePoolAsItIs) {
-    std::vector<Label> pool = {point(1, 100.0, -10.0), point(2, 50.0, -1.0)};
-    EXPECT_TRUE(checkDominance(point(3, 150.0, -5.0), pool, state));
+    fill({point(1, 100.0, -10.0), point(2, 50.0, -1.0)});
+    EXPECT_TRUE(check(point(3, 150.0, -5.0)));
     EXPECT_EQ(ids(pool), (std::vector<int32_t>{1, 2}));
+    EXPECT_TRUE(dropped.empty());
 }
 
 TEST_F(Pool, MutualDominanceKeepsThePooledLabel) {
-    std::vector<Label> pool = {point(1, 100.0, -4.0)};
-    EXPECT_TRUE(checkDominance(point(2, 100.0, -4.0), pool, state));
+    fill({point(1, 100.0, -4.0)});
+    EXPECT_TRUE(check(point(2, 100.0, -4.0)));
     EXPECT_EQ(ids(pool), (std::vector<int32_t>{1}));
-    EXPECT_EQ(state.aliveFlags[1], 1);
+    EXPECT_TRUE(dropped.empty());
 }
 
-TEST_F(Pool, DominatedPooledLabelsLeavePoolListAndAliveSet) {
+TEST_F(Pool, DominatedPooledLabelsLeaveThePoolAndAreReported) {
     // 1 and 3 are dominated by the new label 5; 2 is not (earlier).
-    std::vector<Label> pool = {route(1, -1.0), route(2, -2.0), route(3, -3.0)};
-    pool[1].curve[0].time = 10.0;
-    routes = {route(3, -3.0), route(2, -2.0), route(1, -1.0)};
-    EXPECT_FALSE(checkDominance(route(5, -6.0), pool, state));
+    std::vector<Label> pooled = {route(1, -1.0), route(2, -2.0), route(3, -3.0)};
+    pooled[1].curve[0].time = 10.0;
+    fill(pooled);
+    EXPECT_FALSE(check(route(5, -6.0)));
     EXPECT_EQ(ids(pool), (std::vector<int32_t>{2}));
-    EXPECT_EQ(ids(routes), (std::vector<int32_t>{2}));
-    EXPECT_EQ(state.aliveFlags[1], 0);
-    EXPECT_EQ(state.aliveFlags[2], 1);
-    EXPECT_EQ(state.aliveFlags[3], 0);
+    EXPECT_EQ(ids(dropped), (std::vector<int32_t>{1, 3}));
 }
 
 TEST_F(Pool, OpenCustomersAreJudgedByTheSearchGraphInTheHeuristicSearch) {
     // The pooled label has visited customer 1, which the search's graph does
-    // not lead to from customer 0, but the unreduced arc set does.
-    state.pricingArcWords[0][0] = 0b101;
+    // not lead to from customer 0, but the unreduced arc set does. Away from
+    // the root the heuristic search judges by its graph, the exact search by
+    // the unreduced arc set.
+    WordRows searchGraph = words;
+    searchGraph[0][0] = 0b101;
     const Label pooled = point(1, 100.0, -50.0, 10, {0, 1});
     for (bool heuristic : {false, true}) {
-        state.isRoot = false;
-        state.heuristic = heuristic;
-        std::vector<Label> pool = {pooled};
-        EXPECT_EQ(checkDominance(point(2, 200.0, 0.0, 10, {0}), pool, state), heuristic);
+        rules.reach = heuristic ? &searchGraph : &words;
+        pool.reset(1);
+        fill({pooled});
+        EXPECT_EQ(check(point(2, 200.0, 0.0, 10, {0})), heuristic);
     }
 }
 
@@ -245,46 +287,51 @@ TEST_F(Pool, SubsetRowChargeStillToComeCountsAgainstTheDominator) {
         CutDuals duals;
         duals.n = kN;
         duals.addSubsetRow({0, 1, 2}, charge);
-        state.subsetRows = &duals;
-        std::vector<Label> pool = {point(1, 200.0, 0.0, 10, {0, 1})};
-        EXPECT_FALSE(checkDominance(point(2, 100.0, -50.0, 10, {0}), pool, state));
+        rules.subsetRows = &duals;
+        pool.reset(1);
+        fill({point(1, 200.0, 0.0, 10, {0, 1})});
+        EXPECT_FALSE(check(point(2, 100.0, -50.0, 10, {0})));
         EXPECT_EQ(pool.size(), charge > 50.0 ? 1u : 0u) << charge;
     }
     // Where customers 1 and 2 cannot be reached at all (the bounded search
     // knows), neither label pays again: the cheaper one dominates.
     const WordRows reachable(kN, WordRow(1, 0b001));
-    state.openRows = &reachable;
+    rules.reach = &reachable;
+    rules.reachIsTransitive = true;
     CutDuals duals;
     duals.n = kN;
     duals.addSubsetRow({0, 1, 2}, 60.0);
-    state.subsetRows = &duals;
-    std::vector<Label> pool = {point(1, 200.0, 0.0, 10, {0, 1})};
-    EXPECT_FALSE(checkDominance(point(2, 100.0, -50.0, 10, {0}), pool, state));
+    rules.subsetRows = &duals;
+    pool.reset(1);
+    fill({point(1, 200.0, 0.0, 10, {0, 1})});
+    EXPECT_FALSE(check(point(2, 100.0, -50.0, 10, {0})));
     EXPECT_TRUE(pool.empty());
 }
 
-TEST_F(Pool, ForcedStartPoolIsNotTested) {
-    state.hasForcedArcs = true;
-    state.forcedStartFlags[0] = true;
-    std::vector<Label> pool = {point(1, 100.0, -10.0)};
-    EXPECT_FALSE(checkDominance(point(2, 150.0, -5.0), pool, state));
-    EXPECT_FALSE(checkDominance(point(3, 50.0, -50.0), pool, state));
-    EXPECT_EQ(pool.size(), 1u);
-}
-
 TEST_F(Pool, RouteListKeepsTheBestInOrder) {
-    const double eps = state.model.epsilon;
-    collectRoute(route(1, -eps), state);  // not below -epsilon
-    collectRoute(route(2, -2.0), state);
-    collectRoute(route(3, -1.0), state);
-    collectRoute(route(4, -3.0), state);
-    EXPECT_EQ(ids(routes), (std::vector<int32_t>{4, 2, 3}));
-    collectRoute(route(5, -1.0), state);  // full: equal to the last is not enough
-    EXPECT_EQ(ids(routes), (std::vector<int32_t>{4, 2, 3}));
-    collectRoute(route(6, -2.5), state);  // strictly better: the last leaves
-    EXPECT_EQ(ids(routes), (std::vector<int32_t>{4, 6, 2}));
-    collectRoute(route(7, -2.0 * eps), state);
-    EXPECT_EQ(ids(routes), (std::vector<int32_t>{4, 6, 2}));
+    const double eps = rules.model.epsilon;
+    RouteList given;
+    RouteCollector routes(given, 3, eps);
+    RouteList written;
+    auto offer = [&](int32_t id, double reducedCost) {
+        const Label l = route(id, reducedCost);
+        routes.offer(l, store(l));
+        routes.write(labels, written);
+        return ids(written);
+    };
+    offer(1, -eps);  // not below -epsilon
+    offer(2, -2.0);
+    offer(3, -1.0);
+    EXPECT_EQ(offer(4, -3.0), (std::vector<int32_t>{4, 2, 3}));
+    // Full: equal to the last is not enough.
+    EXPECT_EQ(offer(5, -1.0), (std::vector<int32_t>{4, 2, 3}));
+    // Strictly better: the last leaves.
+    EXPECT_EQ(offer(6, -2.5), (std::vector<int32_t>{4, 6, 2}));
+    EXPECT_EQ(offer(7, -2.0 * eps), (std::vector<int32_t>{4, 6, 2}));
+    // A route whose label is dominated leaves the list.
+    routes.remove(6);
+    routes.write(labels, written);
+    EXPECT_EQ(ids(written), (std::vector<int32_t>{4, 2}));
 }
 
 }  // namespace

@@ -38,8 +38,8 @@ inline CostModel handModel() {
 
 inline std::vector<int32_t> pathIds(const Label& label) {
     std::vector<int32_t> ids;
-    for (const Customer& c : label.path)
-        ids.push_back(c.id);
+    for (const Stop& stop : label.path)
+        ids.push_back(stop.customer);
     return ids;
 }
 

@@ -11,6 +11,13 @@ using testing::makeCustomer;
 
 constexpr double kEps = 1e-5;
 
+// The program's model with the tolerance kEps.
+CostModel model(Fleet fleet) {
+    CostModel m = fleet == Fleet::Road ? roadCostModel() : seaCostModel(25.0);
+    m.epsilon = kEps;
+    return m;
+}
+
 std::vector<std::vector<int>> asInts(const BitMatrix& m) {
     std::vector<std::vector<int>> rows;
     for (const auto& row : m)
@@ -24,10 +31,10 @@ TEST(PricingGraph, DualFilterClosesCustomersWithoutAttractiveDual) {
     feasible[2][0] = false;
     const std::vector<double> pi = {-1.0, 0.0, -2.0};
     using Rows = std::vector<std::vector<int>>;
-    EXPECT_EQ(asInts(buildPricingGraph(feasible, pi, 0.0, 3, {}, kEps, Fleet::Road)),
+    EXPECT_EQ(asInts(buildPricingGraph(feasible, pi, 0.0, 3, {}, model(Fleet::Road))),
               (Rows{{1, 0, 1}, {0, 0, 0}, {0, 0, 1}}));
     // A positive fleet dual keeps the one-customer route of customer 1.
-    EXPECT_EQ(asInts(buildPricingGraph(feasible, pi, 0.5, 3, {}, kEps, Fleet::Road)),
+    EXPECT_EQ(asInts(buildPricingGraph(feasible, pi, 0.5, 3, {}, model(Fleet::Road))),
               (Rows{{1, 0, 1}, {0, 1, 0}, {0, 0, 1}}));
 }
 
@@ -36,9 +43,9 @@ TEST(PricingGraph, ThresholdOfEachProgram) {
     const std::vector<double> nearZero = {-1.0, -0.5 * kEps};
     // The road and the heuristic reduction close a customer whose pi is above
     // -epsilon; the exact maritime reduction only one whose pi is not negative.
-    EXPECT_FALSE(buildPricingGraph(feasible, nearZero, 0.0, 2, {}, kEps, Fleet::Road)[0][1]);
-    EXPECT_TRUE(buildPricingGraph(feasible, nearZero, 0.0, 2, {}, kEps, Fleet::Sea)[0][1]);
-    EXPECT_FALSE(buildPricingGraph(feasible, {-1.0, 0.0}, 0.0, 2, {}, kEps, Fleet::Sea)[0][1]);
+    EXPECT_FALSE(buildPricingGraph(feasible, nearZero, 0.0, 2, {}, model(Fleet::Road))[0][1]);
+    EXPECT_TRUE(buildPricingGraph(feasible, nearZero, 0.0, 2, {}, model(Fleet::Sea))[0][1]);
+    EXPECT_FALSE(buildPricingGraph(feasible, {-1.0, 0.0}, 0.0, 2, {}, model(Fleet::Sea))[0][1]);
     const std::vector<Customer> two = {makeCustomer(0, 0.0, 100.0, 1, 0, {0, 10}, 10, 10),
                                        makeCustomer(1, 0.0, 100.0, 1, 0, {10, 0}, 10, 10)};
     EXPECT_FALSE(buildHeuristicPricingGraph(feasible, nearZero, 0.0, 2, {}, kEps, 0.6, two)[0][1]);
@@ -50,7 +57,7 @@ TEST(PricingGraph, ForcingAndForbiddingConstraints) {
     feasible[4][1] = false;
     const std::vector<double> pi = {-1.0, -1.0, -1.0, 0.0, -1.0};
     const ArcDecisions constraints = {{1, 3, true}, {0, 2, false}};
-    const BitMatrix g = buildPricingGraph(feasible, pi, 0.0, 5, constraints, kEps, Fleet::Road);
+    const BitMatrix g = buildPricingGraph(feasible, pi, 0.0, 5, constraints, model(Fleet::Road));
     using Rows = std::vector<std::vector<int>>;
     // Row 1: only to 3 (and its diagonal). Column 3: only from 1; 3 itself gets
     // its arcs out back from the feasible set, except back to 1. Into 1 as

@@ -48,33 +48,26 @@ struct Call {
     uint32_t thinningSeed = 0;
 };
 
-// Extends labels as the search does: the child copies load, anchor and path.
+// Makes labels as the search does, on the enumeration's graph at the call's duals.
 class Pricing {
   public:
     Pricing(const SearchInput& p, const Call& call, const BitMatrix& graph)
-        : p_(p), call_(call), graph_(graph), model_(p.model) {}
+        : p_(p),
+          call_(call),
+          graph_(graph),
+          model_(p.model),
+          duals_(testing::dualsOf(call.pi, call.fleetDual, call.farkas, &call.cutDuals)),
+          maker_(p.customers, p.model, p.lowerSpeedArcs, graph,
+                 static_cast<double>(p.vehicleCapacity)) {}
 
     // Writes into `child`, reusing its buffers: the enumeration makes millions.
+    // A parent without a path starts the route.
     bool extend(const Label& parent, int32_t u, Label& child) const {
-        child.labelId = 0;
-        child.lastCustomer = u;
-        child.visited = parent.visited;
-        child.visited.resize(p_.numCustomers, false);
-        child.visited[u] = true;
-        child.visitedWords = parent.visitedWords;
-        child.visitedWords.resize(p_.wordsPerRow, 0);
-        child.visitedWords[u / 64] |= uint64_t{1} << (u % 64);
-        child.path = parent.path;
-        child.fuelReducedCost = child.dualCost = child.routeCost = child.reducedCost = 0.0;
-        child.curve.clear();
-        child.load = parent.load;
-        child.anchorIndex = parent.anchorIndex;
-        if (!extendLabel(child, p_.customers[u], call_.pi, call_.fleetDual, model_,
-                         p_.lowerSpeedArcs, graph_, call_.farkas,
-                         static_cast<double>(p_.vehicleCapacity), &call_.cutDuals)) {
+        const bool made = parent.path.empty() ? maker_.root(u, duals_, child)
+                                              : maker_.extend(parent, u, duals_, child);
+        if (!made)
             return false;
-        }
-        buildCostCurve(child, model_, call_.farkas);
+        maker_.price(child, call_.farkas);
         return true;
     }
     // The label of a whole sequence; false when some step is refused.
@@ -94,6 +87,8 @@ class Pricing {
     const Call& call_;
     const BitMatrix& graph_;
     CostModel model_;
+    PricingDuals duals_;
+    LabelMaker maker_;
 };
 
 struct Best {
@@ -119,14 +114,14 @@ Enumerated enumerateAll(const Pricing& pricing, const std::vector<bool>& forcedS
     auto grow = [&](auto& self, std::size_t d) -> void {
         const Label& l = depth[d];
         ++out.paths;
-        if (!forcedStart[l.lastCustomer]) {
+        if (!forcedStart[l.lastCustomer()]) {
             if (l.reducedCost < out.best.reducedCost)
                 out.best = {l.reducedCost, ids};
             if (asked.count(ids) != 0)
                 out.asked[ids] = {l.reducedCost, l.routeCost};
         }
         for (int u = 0; u < p.numCustomers; ++u) {
-            if (l.visited[u] || !graph[l.lastCustomer][u])
+            if (l.visits(u) || !graph[l.lastCustomer()][u])
                 continue;
             if (!pricing.extend(l, u, depth[d + 1]))
                 continue;
@@ -162,11 +157,10 @@ struct SearchResult {
 
 SearchResult search(const SearchInput& p, const Call& call, BitMatrix graph, bool isRoot,
                     bool heuristic) {
-    LabelPools pools(p.numCustomers);
     SearchResult r;
-    EXPECT_TRUE(generateRoutes(p, call.pi, call.fleetDual, pools, graph, call.constraints,
-                               call.farkas, r.routes, isRoot, heuristic, nullptr, nullptr,
-                               &call.cutDuals));
+    EXPECT_TRUE(testing::searchRoutes(
+        p, graph, testing::dualsOf(call.pi, call.fleetDual, call.farkas, &call.cutDuals), r.routes,
+        call.constraints, testing::searchHow(isRoot, heuristic)));
     r.graph = std::move(graph);
     return r;
 }
@@ -195,10 +189,10 @@ std::string describe(const RouteList& routes, const Best& best) {
     return d.str();
 }
 
-double pathLength(const Label& l) {
-    double d = l.path.front().distanceFromDepot;
-    for (std::size_t k = 1; k < l.path.size(); ++k)
-        d += l.path[k - 1].distances[l.path[k].id];
+double pathLength(const Label& l, const std::vector<Customer>& customers) {
+    double d = 0.0;
+    for (std::size_t k = 0; k < l.path.size(); ++k)
+        d += arcLength(l.path, customers, static_cast<int>(k));
     return d;
 }
 
@@ -237,9 +231,14 @@ bool reversedByLoad(const Pricing& pricing, const WordRows& pricingWords, const 
         int32_t added = 0;
         for (int32_t u : tail)
             added += p.customers[u].demand;
-        if (dominates(a, b, pricing.model_, p.feasibleArcWords, pricingWords, call.farkas,
-                      call.isRoot, call.heuristic) &&
-            pathLength(a) > pathLength(b) && added > 0) {
+        // The search as first built reads its own arcs at the root and in
+        // heuristic searches, every feasible arc elsewhere.
+        DominanceRules rules;
+        rules.model = pricing.model_;
+        rules.reach = call.isRoot || call.heuristic ? &pricingWords : &p.feasibleArcWords;
+        rules.farkas = call.farkas;
+        if (dominates(a, b, rules) && pathLength(a, p.customers) > pathLength(b, p.customers) &&
+            added > 0) {
             out = {a, b, added};
             return true;
         }
@@ -276,7 +275,7 @@ void compare(const SearchInput& p, const Call& call, Tally& tally, const std::st
                                                        call.constraints, p.model.epsilon,
                                                        p.reductionShare, p.customers)
                           : buildPricingGraph(p.feasibleArcs, closing, call.fleetDual, n,
-                                              call.constraints, p.model.epsilon, p.model.fleet);
+                                              call.constraints, p.model);
     if (call.keepShare < 1.0) {
         // A sparse graph: customers that a label can reach only over others.
         std::mt19937 thin(call.thinningSeed);
@@ -300,7 +299,7 @@ void compare(const SearchInput& p, const Call& call, Tally& tally, const std::st
     BitMatrix reference = result.graph;
     if (!call.cutDuals.empty() && !call.heuristic && call.keepShare >= 1.0) {
         reference = buildPricingGraph(p.feasibleArcs, std::vector<double>(n, -1e9), call.fleetDual,
-                                      n, call.constraints, p.model.epsilon, p.model.fleet);
+                                      n, call.constraints, p.model);
         for (int i = 0; i < n; ++i)
             reference[i][i] = reference[i][i] && result.graph[i][i];
     }
@@ -586,8 +585,8 @@ Call loadReversalCall() {
 TEST(SearchExactness, BasicRoadDominanceIgnoresTheLoadAddedLater) {
     const SearchInput p = loadReversalCase(SearchMethod::Basic);
     const Call call = loadReversalCall();
-    const BitMatrix graph = buildPricingGraph(p.feasibleArcs, call.pi, call.fleetDual, 8, {},
-                                              p.model.epsilon, p.model.fleet);
+    const BitMatrix graph =
+        buildPricingGraph(p.feasibleArcs, call.pi, call.fleetDual, 8, {}, p.model);
     const SearchResult result = search(p, call, graph, true, false);
     const Pricing pricing(p, call, result.graph);
     const Best best = enumerateAll(pricing, std::vector<bool>(8, false)).best;
@@ -605,7 +604,8 @@ TEST(SearchExactness, BasicRoadDominanceIgnoresTheLoadAddedLater) {
     const double advantage =
         reversal.dominated.fuelReducedCost - reversal.dominating.fuelReducedCost;
     const double extraFuel = 1.4 * 8.40323178e-9 * reversal.addedLoad *
-                             (pathLength(reversal.dominating) - pathLength(reversal.dominated));
+                             (pathLength(reversal.dominating, p.customers) -
+                              pathLength(reversal.dominated, p.customers));
     // Each arc is rounded down to 1e-5 on its own: a few units of 1e-5 apart.
     EXPECT_NEAR(result.routes.front().reducedCost - best.reducedCost, extraFuel - advantage, 1e-4);
 }
@@ -615,8 +615,8 @@ TEST(SearchExactness, BasicRoadDominanceIgnoresTheLoadAddedLater) {
 TEST(SearchExactness, BoundedRoadDominanceKeepsTheBestRoute) {
     const SearchInput p = loadReversalCase(SearchMethod::Bounded);
     const Call call = loadReversalCall();
-    const BitMatrix graph = buildPricingGraph(p.feasibleArcs, call.pi, call.fleetDual, 8, {},
-                                              p.model.epsilon, p.model.fleet);
+    const BitMatrix graph =
+        buildPricingGraph(p.feasibleArcs, call.pi, call.fleetDual, 8, {}, p.model);
     const SearchResult result = search(p, call, graph, true, false);
     ASSERT_FALSE(result.routes.empty());
     EXPECT_EQ(pathIds(result.routes.front()), (Ids{3, 6, 2, 1, 0, 4}));
@@ -648,9 +648,8 @@ void compareMethods(const Table& t, Differences& d) {
         Call call = randomCall(rng, basic, scale, false);
         call.heuristic = false;
         const int n = basic.numCustomers;
-        const BitMatrix graph =
-            buildPricingGraph(basic.feasibleArcs, call.pi, call.fleetDual, n, call.constraints,
-                              basic.model.epsilon, basic.model.fleet);
+        const BitMatrix graph = buildPricingGraph(basic.feasibleArcs, call.pi, call.fleetDual, n,
+                                                  call.constraints, basic.model);
         const SearchResult first = search(basic, call, graph, call.isRoot, false);
         const SearchResult second = search(bounded, call, graph, call.isRoot, false);
         std::ostringstream where;

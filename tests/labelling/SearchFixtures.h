@@ -58,4 +58,39 @@ inline SearchInput searchInputFor(const InstanceData& data, Fleet fleet, Deadlin
     return input;
 }
 
+// Duals for a search: pi and the fleet dual, Farkas values when asked, the
+// cuts' terms when given.
+inline PricingDuals dualsOf(const std::vector<double>& pi, double fleetDual = 0.0,
+                            bool farkas = false, const CutDuals* cuts = nullptr) {
+    PricingDuals d = PricingDuals::none(static_cast<int>(pi.size()));
+    d.pi = pi;
+    d.fleetDual = fleetDual;
+    d.farkas = farkas;
+    if (cuts != nullptr)
+        d.cuts = *cuts;
+    return d;
+}
+
+// One search as the pricer runs it: the forced arcs' ends closed on `graph`
+// first. `how` gives atRoot, heuristic and the bounds; its pointers are set here.
+inline bool searchRoutes(const SearchInput& input, BitMatrix& graph, const PricingDuals& duals,
+                         RouteList& routes, const ArcDecisions& decisions = {}, SearchCall how = {},
+                         SearchStatistics* statistics = nullptr) {
+    closeForcedEnds(graph, decisions);
+    how.graph = &graph;
+    how.decisions = &decisions;
+    how.duals = &duals;
+    LabelSearch search(input);
+    return search.run(how, routes, statistics);
+}
+
+// How a search is asked, pointers aside.
+inline SearchCall searchHow(bool atRoot, bool heuristic, CompletionBounds* bounds = nullptr) {
+    SearchCall c;
+    c.atRoot = atRoot;
+    c.heuristic = heuristic;
+    c.bounds = bounds;
+    return c;
+}
+
 }  // namespace fleet::testing

@@ -37,10 +37,9 @@ struct RingSearch {
             ring[i][i] = ring[i][(i + 1) % 18] = ring[i][(i + 2) % 18] = true;
     }
     bool run(SearchStatistics& stats) {
-        LabelPools pools(18);
         routes.clear();
-        return generateRoutes(input, std::vector<double>(18, -300.0), 0.0, pools, ring, {}, false,
-                              routes, false, false, &stats);
+        return testing::searchRoutes(input, ring, testing::dualsOf(std::vector<double>(18, -300.0)),
+                                     routes, {}, {}, &stats);
     }
     SearchInput input;
     BitMatrix ring = BitMatrix(18, std::vector<bool>(18, false));

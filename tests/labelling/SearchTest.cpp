@@ -9,9 +9,12 @@
 namespace fleet {
 namespace {
 
+using testing::dualsOf;
 using testing::pathIds;
 using testing::readGenerated;
+using testing::searchHow;
 using testing::searchInputFor;
+using testing::searchRoutes;
 
 InstanceData roadInstance(int customers, uint32_t seed = 7) {
     GeneratorOptions o;
@@ -31,12 +34,10 @@ struct Search {
     }
 
     bool run(const std::vector<double>& pi, double fleetDual, bool farkas = false) {
-        graph = buildPricingGraph(input.feasibleArcs, pi, fleetDual, n, decisions,
-                                  input.model.epsilon, input.model.fleet);
-        LabelPools pools(n);
+        graph = buildPricingGraph(input.feasibleArcs, pi, fleetDual, n, decisions, input.model);
         routes.clear();
-        return generateRoutes(input, pi, fleetDual, pools, graph, decisions, farkas, routes, true,
-                              false);
+        return searchRoutes(input, graph, dualsOf(pi, fleetDual, farkas), routes, decisions,
+                            searchHow(true, false));
     }
 
     SearchInput input;
@@ -79,10 +80,8 @@ TEST(GenerateRoutes, LabelsAreNumberedInSearchOrder) {
     }
     s.input.maxRoutesPerCall = 100;
     const std::vector<double> pi(3, -1000.0);
-    s.graph = buildPricingGraph(s.input.feasibleArcs, pi, 0.0, 3, {}, 1e-5, Fleet::Road);
-    LabelPools pools(3);
-    ASSERT_TRUE(
-        generateRoutes(s.input, pi, 0.0, pools, s.graph, {}, false, s.routes, false, false));
+    s.graph = buildPricingGraph(s.input.feasibleArcs, pi, 0.0, 3, {}, s.input.model);
+    ASSERT_TRUE(searchRoutes(s.input, s.graph, dualsOf(pi), s.routes));
     const std::vector<std::vector<int32_t>> order = {
         {0},    {1},       {2},       {0, 1},    {0, 2},    {1, 0},    {1, 2},   {2, 0},
         {2, 1}, {0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
@@ -187,10 +186,8 @@ TEST(GenerateRoutes, PassedTimeLimitStopsOnlyAtTheLabelCheck) {
         ring[i][i] = ring[i][(i + 1) % 18] = ring[i][(i + 2) % 18] = true;
     }
     const std::vector<double> pi(18, -300.0);
-    LabelPools pools(18);
     SearchStatistics stats;
-    EXPECT_FALSE(generateRoutes(large.input, pi, 0.0, pools, ring, {}, false, large.routes, false,
-                                false, &stats));
+    EXPECT_FALSE(searchRoutes(large.input, ring, dualsOf(pi), large.routes, {}, {}, &stats));
     EXPECT_EQ(stats.labelsCreated, 99999);  // stopped at the first check that came due
     EXPECT_FALSE(large.routes.empty());     // what was found stays
 }
@@ -205,10 +202,8 @@ TEST(GenerateRoutes, PassedTimeLimitStopsWhenExpansionsStepOverTheMultiple) {
         Search s(data, -1.0, method);
         const std::vector<double> pi(18, -300.0);
         BitMatrix all(18, std::vector<bool>(18, true));
-        LabelPools pools(18);
         SearchStatistics stats;
-        EXPECT_FALSE(generateRoutes(s.input, pi, 0.0, pools, all, {}, false, s.routes, false, false,
-                                    &stats));
+        EXPECT_FALSE(searchRoutes(s.input, all, dualsOf(pi), s.routes, {}, {}, &stats));
         EXPECT_GE(stats.labelsCreated, 99999);
         EXPECT_LT(stats.labelsCreated, 99999 + 18);
         EXPECT_FALSE(s.routes.empty());

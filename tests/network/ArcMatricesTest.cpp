@@ -11,6 +11,14 @@ using testing::makeCustomer;
 
 constexpr double kEps = 1e-5;
 
+// A top speed of 25 and the tolerance kEps, in either program.
+CostModel model(Fleet fleet) {
+    CostModel m = fleet == Fleet::Road ? roadCostModel() : seaCostModel(25.0);
+    m.upperSpeed = 25.0;
+    m.epsilon = kEps;
+    return m;
+}
+
 // Two customers 250 apart: 10 s at 25 m/s, 25 s at 10 m/s.
 std::vector<Customer> pair(double readyA, double dueA, int32_t serviceA, double readyB,
                            double dueB) {
@@ -39,7 +47,7 @@ TEST(FeasibleArcs, ArrivalAgainstDueTimeWithTolerance) {
     };
     for (const FeasibleCase& c : cases) {
         const auto arcs =
-            buildFeasibleArcs(pair(0.0, 1000.0, c.serviceA, 0.0, c.dueB), 2, 25.0, kEps, c.fleet);
+            buildFeasibleArcs(pair(0.0, 1000.0, c.serviceA, 0.0, c.dueB), 2, model(c.fleet));
         EXPECT_EQ(arcs[0][1], c.expected) << c.name;
     }
 }
@@ -49,12 +57,12 @@ TEST(FeasibleArcs, DiagonalAlwaysSetAndDirectionsIndependent) {
     // impossible windows do not clear the diagonal.
     auto customers = pair(0.0, 1000.0, 0, 0.0, 5.0);
     customers[1].readyTime = 900.0;  // window closes before it opens
-    const auto arcs = buildFeasibleArcs(customers, 2, 25.0, kEps, Fleet::Road);
+    const auto arcs = buildFeasibleArcs(customers, 2, model(Fleet::Road));
     EXPECT_TRUE(arcs[0][0]);
     EXPECT_TRUE(arcs[1][1]);
     EXPECT_FALSE(arcs[0][1]);
     customers[1].readyTime = 0.0;
-    EXPECT_TRUE(buildFeasibleArcs(customers, 2, 25.0, kEps, Fleet::Road)[1][0]);
+    EXPECT_TRUE(buildFeasibleArcs(customers, 2, model(Fleet::Road))[1][0]);
 }
 
 TEST(LowerSpeedArcs, LatestDepartureAtLowerSpeedStillWaits) {
@@ -89,7 +97,7 @@ TEST(LowerSpeedArcs, DiagonalIsTheArcFromTheDepot) {
 }
 
 TEST(ArcMatrices, NoCustomersGiveEmptyMatrices) {
-    EXPECT_TRUE(buildFeasibleArcs({}, 0, 25.0, kEps, Fleet::Road).empty());
+    EXPECT_TRUE(buildFeasibleArcs({}, 0, model(Fleet::Road)).empty());
     EXPECT_TRUE(buildLowerSpeedArcs({}, 10.0, 0, kEps).empty());
 }
 

@@ -26,12 +26,8 @@ namespace fleet::testing {
 
 inline Route routeThrough(const std::vector<int>& ids, double cost) {
     Route route;
-    for (int id : ids) {
-        Customer customer;
-        customer.id = id;
-        route.path.push_back(customer);
-    }
-    route.lastCustomer = ids.empty() ? 0 : ids.back();
+    for (int id : ids)
+        route.path.push_back({id, 0.0, 0.0});
     route.routeCost = cost;
     route.reducedCost = -1.0;
     return route;

@@ -59,11 +59,17 @@ Replayed replayAndCheck(const InstanceData& data, Fleet fleet, const std::string
             pi[j] = -alone * std::uniform_real_distribution<double>(0.8, 3.0)(random) -
                     model.driverCostPerSecond * (c.dueTime + c.serviceTime);
         }
-        BitMatrix graph =
-            buildPricingGraph(input.feasibleArcs, pi, 0.0, n, {}, model.epsilon, model.fleet);
-        LabelPools pools(n);
+        BitMatrix graph = buildPricingGraph(input.feasibleArcs, pi, 0.0, n, {}, model);
+        PricingDuals duals = PricingDuals::none(n);
+        duals.pi = pi;
+        const ArcDecisions none;
+        SearchCall call;
+        call.graph = &graph;
+        call.decisions = &none;
+        call.duals = &duals;
+        call.atRoot = true;
         RouteList routes;
-        generateRoutes(input, pi, 0.0, pools, graph, {}, false, routes, true, false);
+        LabelSearch(input).run(call, routes);
         for (const Route& route : routes) {
             const std::vector<int> ids = pathIds(route);
             const RouteSchedule schedule =

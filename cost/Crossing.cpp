@@ -1,0 +1,86 @@
+#include "cost/Crossing.h"
+
+#include "cost/FuelCost.h"
+
+namespace fleet {
+namespace {
+
+// Road: K (t+F)^2 (t+G)^2 + a DA^3 (t+G)^2 - a DB^3 (t+F)^2, divided by K. The
+// engine term of each side is linear in (t+F) or (t+G) and goes into K.
+void roadPolynomial(const CostModel& model, const PieceEnd& a, const PieceEnd& b, double raiseA,
+                    double c[5]) {
+    const RoadFuel& fuel = model.roadFuel;
+    const double pricedEngine = fuel.price * fuel.engine;
+    const double pricedAero = fuel.price * fuel.aero;
+    const double twicePricedAero = 2.0 * pricedAero;
+    const double w = model.driverCostPerSecond;
+    const double eps = model.epsilon;
+    const double dA = a.distance;
+    const double dB = b.distance;
+    const double f = dA / a.speed - a.time;
+    const double g = dB / b.speed - b.time;
+
+    const double e =
+        ((a.cost + raiseA) - speedFuelCost(fuel, a.distance, a.speed, eps) - a.time * w) -
+        (b.cost - speedFuelCost(fuel, b.distance, b.speed, eps) - b.time * w);
+    const double k = e + pricedEngine * f - pricedEngine * g;
+    const double cubeA = dA * dA * dA;
+    const double cubeB = dB * dB * dB;
+
+    const double e4 = k;
+    const double e3 = k * (2.0 * f + 2.0 * g);
+    const double e2 = k * (f * f + 4.0 * f * g + g * g) + pricedAero * cubeA - pricedAero * cubeB;
+    const double e1 =
+        k * (2.0 * f * g * (f + g)) + twicePricedAero * cubeA * g - twicePricedAero * cubeB * f;
+    const double e0 = k * (f * f * g * g) + pricedAero * cubeA * g * g - pricedAero * cubeB * f * f;
+
+    c[0] = e4 / k;
+    c[1] = e3 / k;
+    c[2] = e2 / k;
+    c[3] = e1 / k;
+    c[4] = e0 / k;
+}
+
+// Sea: E (t+fA)^2 (t+fB)^2 + q DA^3 (t+fB)^2 - l DA^2 (t+fA)(t+fB)^2
+//      - q DB^3 (t+fA)^2 + l DB^2 (t+fB)(t+fA)^2, divided by E.
+void seaPolynomial(const CostModel& model, const PieceEnd& a, const PieceEnd& b, double raiseA,
+                   double c[5]) {
+    const ShipFuel& fuel = model.shipFuel;
+    const double q = fuel.quadratic;
+    const double l = fuel.linear;
+    const double twiceQ = 2.0 * q;
+    const double dA = a.distance;
+    const double dB = b.distance;
+    const double fA = dA / a.speed - a.time;
+    const double fB = dB / b.speed - b.time;
+
+    const double e =
+        ((a.cost + raiseA) - shipFuelCost(fuel, a.distance, a.speed) + fuel.constant * dA) -
+        (b.cost - shipFuelCost(fuel, b.distance, b.speed) + fuel.constant * dB);
+    const double squareA = dA * dA;
+    const double squareB = dB * dB;
+    const double cubeA = squareA * dA;
+    const double cubeB = squareB * dB;
+
+    c[0] = e / e;
+    c[1] = 2.0 * fA + 2.0 * fB + (-l * squareA + l * squareB) / e;
+    c[2] = fA * fA + 4.0 * fA * fB + fB * fB + (q * cubeA - q * cubeB) / e -
+           l * squareA * (fA + 2.0 * fB) / e + l * squareB * (2.0 * fA + fB) / e;
+    c[3] = 2.0 * fA * fB * (fA + fB) + (twiceQ * cubeA * fB - twiceQ * cubeB * fA) / e -
+           l * squareA * (fB * fB + 2.0 * fA * fB) / e +
+           l * squareB * (fA * fA + 2.0 * fA * fB) / e;
+    c[4] = fA * fA * fB * fB + (q * cubeA * fB * fB - q * cubeB * fA * fA) / e -
+           l * squareA * fA * fB * fB / e + l * squareB * fB * fA * fA / e;
+}
+
+}  // namespace
+
+void crossingPolynomial(const CostModel& model, const PieceEnd& a, const PieceEnd& b, double raiseA,
+                        double c[5]) {
+    if (model.fleet == Fleet::Road)
+        roadPolynomial(model, a, b, raiseA, c);
+    else
+        seaPolynomial(model, a, b, raiseA, c);
+}
+
+}  // namespace fleet
