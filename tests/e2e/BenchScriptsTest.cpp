@@ -18,6 +18,7 @@ using testing::TempDir;
 
 const std::string kBenchRun = FLEET_SOURCE_DIR "/bench/run";
 const std::string kBenchSlurm = FLEET_SOURCE_DIR "/bench/slurm";
+const std::string kBenchCompare = FLEET_SOURCE_DIR "/bench/compare";
 const std::string kHeader =
     "instance\tprogram\tcustomers\tvehicles\tlimit_s\telapsed_ms\tobjective\tgap_pct\tstatus\t"
     "nodes\tcolumns\tpricing_s\tfleets_tried";
@@ -134,6 +135,63 @@ TEST_F(BenchScripts, SlurmTaskAndGatherStepsRebuildALostRow) {
     const auto rebuilt = table("out");
     ASSERT_EQ(rebuilt.size(), 4u);
     EXPECT_EQ(withoutTimes(rebuilt[2]), withoutTimes(complete[2]));
+}
+
+// A table of rows that differ in instance and in elapsed_ms, objective, gap,
+// status and nodes, as "name ms objective gap status nodes" with tabs.
+std::string benchTable(const std::vector<std::string>& rows) {
+    std::string table = kHeader + "\n";
+    for (const std::string& row : rows) {
+        const std::vector<std::string> f = splitTabs(row);
+        table += f[0] + "\troadfleet\t8\t2\t20\t" + f[1] + "\t" + f[2] + "\t" + f[3] + "\t" + f[4] +
+                 "\t" + f[5] + "\t30\t0.1\t2\n";
+    }
+    return table;
+}
+
+// Rows meet by instance name and program, the second of a name with the
+// second; a changed status or optimum is named, a row of one side alone keeps
+// its place, and the mean ratio counts only rows of the same status.
+TEST(BenchCompare, MatchesRowsByInstanceAndNamesWhatDiffers) {
+    TempDir dir;
+    dir.write("before.tsv",
+              benchTable({"a.txt\t100\t130.5\t0.0\toptimal\t1", "a.txt\t200\t140\t0.0\toptimal\t3",
+                          "b.txt\t400\t150\t0.0\toptimal\t5", "c.txt\t50\t90\t0.0\toptimal\t1"}));
+    std::filesystem::create_directories(dir.file("after"));
+    dir.write(
+        "after/bench.tsv",
+        benchTable({"a.txt\t50\t130.5\t0.0\toptimal\t1", "a.txt\t800\t141\t0.0\toptimal\t3",
+                    "b.txt\t20000\t160\t6.25\ttime out\t9", "d.txt\t10\t70\t0.0\toptimal\t1"}));
+    const ProgramRun run = runProgram(kBenchCompare, {"before.tsv", "after"}, dir.path());
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    const std::vector<std::string> lines = splitLines(run.out);
+    ASSERT_EQ(lines.size(), 9u) << run.out;
+    EXPECT_EQ(lines[2],
+              "| a.txt | roadfleet | 2 / 2 | optimal / optimal | 130.5 / 130.5 | "
+              "100 / 50 | 0.50 | 1 / 1 |  |");
+    EXPECT_EQ(lines[3],
+              "| a.txt | roadfleet | 2 / 2 | optimal / optimal | 140 / 141 | "
+              "200 / 800 | 4.00 | 3 / 3 | objective differs |");
+    EXPECT_EQ(lines[4],
+              "| b.txt | roadfleet | 2 / 2 | optimal / time out | 150 / 160 | "
+              "400 / 20000 | 50.00 | 5 / 9 | status differs |");
+    EXPECT_EQ(lines[5],
+              "| c.txt | roadfleet | 2 / - | optimal / - | 90 / - | 50 / - | - | "
+              "1 / - |  |");
+    EXPECT_EQ(lines[6],
+              "| d.txt | roadfleet | - / 2 | - / optimal | - / 70 | - / 10 | - | "
+              "- / 1 |  |");
+    EXPECT_EQ(lines[8],
+              "geometric mean of after/before elapsed_ms over 2 rows of the same status: 1.41");
+}
+
+TEST(BenchCompare, RefusesAFileThatIsNoBenchmarkTable) {
+    TempDir dir;
+    dir.write("before.tsv", kHeader + "\n");
+    dir.write("notes.txt", "instance, program\n");
+    const ProgramRun run = runProgram(kBenchCompare, {"before.tsv", "notes.txt"}, dir.path());
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_NE(run.err.find("notes.txt: not a benchmark table"), std::string::npos) << run.err;
 }
 
 }  // namespace
