@@ -35,6 +35,14 @@ copy_programs() {
 
 # The settings are written once for the folder and read by the steps that run
 # later on their own (bench/slurm --task and --gather).
+# The settings file of every run, kept beside the tables; none without one.
+copy_run_settings() {
+    rm -f "$out/run.set"
+    [ -n "$1" ] || return 0
+    [ -f "$1" ] || die "-p $1: no such file"
+    cp "$1" "$out/run.set"
+}
+
 write_settings() { printf 'limit=%q\nfixed_vehicles=%q\n' "$limit" "$fixed_vehicles" >"$out/settings"; }
 
 load_settings() {
@@ -105,15 +113,18 @@ instance_count() { wc -l <"$out/instances.tsv"; }
 
 # --- One run -------------------------------------------------------------------
 
-# Runs program on instance with n customers, v vehicles; leaves the program's
-# output and its results file in a folder of its own and prints that folder.
+# Runs program on instance with n customers, v vehicles (with the benchmark's
+# settings file, when it has one); leaves the program's output and its results
+# file in a folder of its own and prints that folder.
 run_once() {
     local program=$1 file=$2 key=$3 n=$4 v=$5
     local dir=$out/runs/$key-n$n-v$v
+    local set=()
+    [ -f "$out/run.set" ] && set=(--set "$out/run.set")
     rm -rf "$dir"
     mkdir -p "$dir"
-    (cd "$dir" && FLEET_SCIP_STATISTICS=1 "$out/bin/$program" "$file" "$n" "$v" "$limit" \
-        </dev/null >output.txt 2>&1) || true
+    (cd "$dir" && FLEET_SCIP_STATISTICS=1 "$out/bin/$program" "${set[@]}" "$file" "$n" "$v" \
+        "$limit" </dev/null >output.txt 2>&1) || true
     printf '%s\n' "$dir"
 }
 

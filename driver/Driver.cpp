@@ -10,6 +10,7 @@
 #include "driver/Results.h"
 #include "driver/Signals.h"
 #include "master/MasterProblem.h"
+#include "run/scip/TuningParameters.h"
 
 namespace fleet {
 namespace {
@@ -57,6 +58,13 @@ int runDriver(int argc, char** argv, const ProgramVariant& variant) {
     settings.progressSeconds = options.progressSeconds;
     settings.searchMethod = options.searchMethod;
     settings.cuts = options.cuts;
+    settings.settingsFile = options.settingsFile;
+    // A settings file that SCIP cannot take ends the run before it starts;
+    // SCIP has said why on its error output.
+    if (!settings.settingsFile.empty() && !settingsFileReadable(settings.settingsFile)) {
+        std::cerr << program << ": cannot use the settings file " << settings.settingsFile << "\n";
+        return 2;
+    }
 
     const std::string date = localTimeStamp("%Y-%m-%d");
     ResultsFile results(resultsFileName(variant, date), resultsLineRoom(instancePath));

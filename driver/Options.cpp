@@ -55,6 +55,8 @@ RunOptions parseRunOptions(int argc, char** argv) {
             file = &options.vrplibFile;
         else if (named(arg, "--timeline"))
             file = &options.timelineFile;
+        else if (named(arg, "--set"))
+            file = &options.settingsFile;
         const std::string name = arg.substr(0, arg.find('='));
         std::string value;
         if (file != nullptr) {
@@ -134,6 +136,9 @@ void printUsage(std::ostream& out, const char* program) {
         << "                      subset-rows or none\n"
         << "  --progress SECONDS  a progress line on standard error this often\n"
         << "                      (default 5, 0 = none)\n"
+        << "  --set FILE          read SCIP settings from FILE (SCIP's .set format), the\n"
+        << "                      tuning values fleet/... among them; the SCIP log lists\n"
+        << "                      every tuning value of the run\n"
         << "  --help              this text\n"
         << "  --version           the program's version\n"
         << "The results line and SCIP's log are written as always; the files above come\n"

@@ -13,6 +13,7 @@ struct RunOptions {
     std::string solutionFile;  // --solution: JSON
     std::string vrplibFile;    // --sol: VRPLIB
     std::string timelineFile;  // --timeline: SVG
+    std::string settingsFile;  // --set: SCIP settings, the tuning values among them
     double progressSeconds = 5.0;
     SearchMethod searchMethod = SearchMethod::Bounded;  // --search
     CutSettings cuts;                                   // --cuts

@@ -14,11 +14,6 @@ namespace {
 
 constexpr double kInfinite = std::numeric_limits<double>::infinity();
 
-// Attempts of the insertion, and how many of them may succeed before the
-// construction settles for the best: later attempts rarely pay for their time.
-constexpr int kMaxAttempts = 24;
-constexpr int kMaxSuccesses = 4;
-
 // The deadline is read once per this many priced sequences.
 constexpr int kClockCadence = 64;
 
@@ -587,7 +582,10 @@ std::vector<Route> constructRoutes(const SearchInput& input, int vehicles,
     double bestCost = kInfinite;
     int successes = 0;
     uint32_t state = 0x9e3779b9u ^ static_cast<uint32_t>(n * 131 + vehicles);
-    for (int attempt = 0; attempt < kMaxAttempts && successes < kMaxSuccesses; ++attempt) {
+    // Attempts of the insertion, and how many of them may succeed before the
+    // construction settles for the best.
+    const ConstructionTuning& tuning = input.tuning.construction;
+    for (int attempt = 0; attempt < tuning.attempts && successes < tuning.successes; ++attempt) {
         if (builder.outOfTime())
             break;
         std::vector<int> seeds;

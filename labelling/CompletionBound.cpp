@@ -279,7 +279,7 @@ std::vector<std::vector<ClockTable::Step>> ClockTable::makeSteps(const BoundInpu
     return steps;
 }
 
-void ClockTable::build(const BoundInputs& in, const std::vector<double>& home) {
+void ClockTable::build(const BoundInputs& in, const std::vector<double>& home, int slots) {
     const std::vector<Customer>& customers = *in.customers;
     const CostModel& model = in.model;
     const int n = in.size();
@@ -295,8 +295,8 @@ void ClockTable::build(const BoundInputs& in, const std::vector<double>& home) {
         horizon = std::max(horizon, c.dueTime);
     if (!(horizon > 0.0))
         return;
-    slots_ = kSlots;
-    slotLength_ = horizon / (kSlots - 1);
+    slots_ = std::max(slots, 2);
+    slotLength_ = horizon / (slots_ - 1);
     const double wage = road ? model.driverCostPerSecond : 0.0;
     const double lateness = model.epsilon;
     byTime_.assign(static_cast<std::size_t>(n) * slots_, kInfinity);
@@ -365,7 +365,7 @@ void CompletionBounds::build(const CostModel& model, const std::vector<Customer>
 
 void CompletionBounds::prepare(const CostModel& model, const std::vector<Customer>& customers,
                                const BitMatrix& graph, const std::vector<double>& pi,
-                               int32_t capacity, bool farkas, double work, int32_t buildAfter,
+                               int32_t capacity, bool farkas, const BoundTuning& tuning,
                                const CutDuals* cutDuals) {
     in_.model = model;
     in_.customers = &customers;
@@ -382,8 +382,7 @@ void CompletionBounds::prepare(const CostModel& model, const std::vector<Custome
     in_.farkas = farkas;
     speedFuel_ = leastSpeedFuel(model);
     speedFuelAndWage_ = leastSpeedFuelAndWage(model);
-    work_ = work;
-    buildAfter_ = buildAfter;
+    tuning_ = tuning;
     built_ = false;
     assert(static_cast<int>(graph.size()) == static_cast<int>(customers.size()) &&
            pi.size() == customers.size());
@@ -402,11 +401,11 @@ void CompletionBounds::build() {
         if (!in_.farkas)
             home[i] = leastHomeCost(model, customers[i].distanceToDepot);
     }
-    load_.build(in_, home, serviceWage_, work_);
+    load_.build(in_, home, serviceWage_, tuning_.work);
     // Every arc fuel, speed change and wage of the road is cut down to a
     // multiple of epsilon on its own; a route has at most a few per customer.
     margin_ = model.cutsToGrid() ? model.epsilon * (5.0 * (n + 2) + 10.0) : 0.0;
-    clock_.build(in_, home);
+    clock_.build(in_, home, tuning_.clockSlots);
     built_ = true;
 }
 

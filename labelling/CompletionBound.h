@@ -9,6 +9,7 @@
 #include "labelling/CutDuals.h"
 #include "labelling/Extension.h"
 #include "labelling/Label.h"
+#include "run/Tuning.h"
 
 namespace fleet {
 
@@ -87,9 +88,7 @@ class LoadTable {
 // tight it bounds far better than the first.
 class ClockTable {
   public:
-    static constexpr int kSlots = 1024;
-
-    void build(const BoundInputs& in, const std::vector<double>& home);
+    void build(const BoundInputs& in, const std::vector<double>& home, int slots);
 
     bool empty() const { return slots_ == 0; }
     // The least completion from i when service there starts at `start` or
@@ -109,9 +108,6 @@ class ClockTable {
 // cost, for one set of duals and one arc set: the better of the two tables.
 class CompletionBounds {
   public:
-    static constexpr double kDefaultWork = 1.2e7;
-    static constexpr int32_t kDefaultBuildAfter = 2000;  // a table costs about as many labels
-
     CompletionBounds() = default;
 
     // `graph` is the search's arc matrix, or one that holds it. In Farkas
@@ -122,13 +118,13 @@ class CompletionBounds {
 
     // The same in two steps: `prepare` keeps what the tables need (it copies
     // the graph and the duals), `build` makes them, so that a search that
-    // stays small never pays for a table. `work` sizes the first table; a
-    // search builds the prepared tables once it has made `buildAfter` labels.
+    // stays small never pays for a table. The tuning's work sizes the first
+    // table, its slots the second; a search builds the prepared tables once
+    // it has made `buildAfter` labels.
     void prepare(const CostModel& model, const std::vector<Customer>& customers,
                  const BitMatrix& graph, const std::vector<double>& pi, int32_t capacity,
-                 bool farkas, double work = kDefaultWork, int32_t buildAfter = kDefaultBuildAfter,
-                 const CutDuals* cutDuals = nullptr);
-    int32_t buildAfter() const { return buildAfter_; }
+                 bool farkas, const BoundTuning& tuning = {}, const CutDuals* cutDuals = nullptr);
+    int32_t buildAfter() const { return tuning_.buildAfter; }
     void build();
     bool built() const { return built_; }
     bool empty() const { return load_.empty(); }
@@ -152,8 +148,7 @@ class CompletionBounds {
   private:
     BoundInputs in_;
     bool built_ = false;
-    double work_ = kDefaultWork;
-    int32_t buildAfter_ = kDefaultBuildAfter;
+    BoundTuning tuning_;
     std::vector<double> serviceWage_;  // road: wage for the service at each customer
     double speedFuel_ = 0.0;           // leastSpeedFuel of the model, per unit of distance
     double speedFuelAndWage_ = 0.0;    // leastSpeedFuelAndWage

@@ -18,7 +18,7 @@
 namespace fleet {
 namespace {
 
-bool validId(int32_t id, int n) { return id >= 0 && id < n; }
+[[maybe_unused]] bool validId(int32_t id, int n) { return id >= 0 && id < n; }
 
 // Steps shared by both arc reductions: the dual filter, then the forcing and
 // forbidding decisions of the node. A customer whose pi entry reaches the
@@ -245,13 +245,14 @@ bool LabelSearch::run(const SearchCall& call, RouteList& routes, SearchStatistic
     const PricingDuals& duals = *call.duals;
     if (bounded_ && call.bounds == nullptr)
         ownBounds_.prepare(input_.model, input_.customers, *call.graph, duals.pi,
-                           input_.vehicleCapacity, duals.farkas, CompletionBounds::kDefaultWork,
-                           CompletionBounds::kDefaultBuildAfter, &duals.cuts);
-    Run run{call, duals,
+                           input_.vehicleCapacity, duals.farkas, input_.tuning.bounds, &duals.cuts);
+    Run run{call,
+            duals,
             LabelMaker(input_.customers, input_.model, input_.lowerSpeedArcs, *call.graph,
                        static_cast<double>(input_.vehicleCapacity)),
             RouteCollector(routes, input_.maxRoutesPerCall, input_.model.epsilon),
-            call.bounds != nullptr ? *call.bounds : ownBounds_};
+            call.bounds != nullptr ? *call.bounds : ownBounds_,
+            SearchStatistics{}};
     startRoutes(run);
 
     bool stopped = false;
@@ -273,7 +274,7 @@ bool LabelSearch::run(const SearchCall& call, RouteList& routes, SearchStatistic
         // A heuristic search of the bounded method only has to hand the pricer
         // good columns, not to prove that none is left: it stops once its list
         // is full and it has done its share of work.
-        if (bounded_ && call.heuristic && run.nextLabelId > kHeuristicLabelBudget &&
+        if (bounded_ && call.heuristic && run.nextLabelId > input_.tuning.search.heuristicLabels &&
             run.routes.full()) {
             run.statistics.stoppedWithFullList = true;
             break;

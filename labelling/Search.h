@@ -68,10 +68,6 @@ class LabelSearch {
     // before every label that could still be extended was.
     bool run(const SearchCall& call, RouteList& routes, SearchStatistics* statistics = nullptr);
 
-    // Labels a heuristic search of the bounded method makes at least before
-    // it stops with a full list.
-    static constexpr int32_t kHeuristicLabelBudget = 20000;
-
   private:
     struct Waiting {
         double bound;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <vector>
 
 #include <scip/scipdefplugins.h>
@@ -16,6 +17,7 @@
 #include "pricing/Progress.h"
 #include "run/Clock.h"
 #include "run/scip/StopRequests.h"
+#include "run/scip/TuningParameters.h"
 
 namespace fleet {
 
@@ -130,20 +132,21 @@ struct ScipInstance {
     ~ScipInstance() { (void)release(); }
 };
 
-// Shares of the run's time: the construction of the first solution may take a
-// tenth of what is left before the solve; the restricted master at the end of
-// a solve stopped by its limit a fiftieth of the limit, between 0.2 and 3 s.
-constexpr double kConstructionShare = 0.1;
-constexpr double kFinalRunShare = 0.02;
-constexpr double kFinalRunMin = 0.2;
-constexpr double kFinalRunMax = 3.0;
+// Text at the end of a file, which is made when missing. A log that cannot be
+// written shows when SCIP opens it.
+void appendToFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::app);
+    out << text;
+}
 
 // Routes for the first LP and a first incumbent, from the construction
 // heuristic; then SCIP's limit becomes what is left of the run's limit, so
 // that SCIP stops when the run's time is up, counted from its start.
 SCIP_RETCODE prepareSolve(SCIP* scip, const MasterSettings& settings, PluginData& plugins) {
     const Deadline run{plugins.startClock, settings.timeLimit};
-    const Deadline construction{clockMilliseconds(), kConstructionShare * run.secondsLeft()};
+    // By default a tenth of what is left before the solve.
+    const Deadline construction{clockMilliseconds(),
+                                budgetSeconds(settings.tuning.construction.time, run)};
     const std::vector<Route> routes =
         constructRoutes(plugins.pricer->search, settings.v, construction);
     SCIP_CALL(addStartingSolution(scip, *plugins.pricer, routes));
@@ -158,8 +161,9 @@ SCIP_RETCODE prepareSolve(SCIP* scip, const MasterSettings& settings, PluginData
 SCIP_RETCODE finishStoppedSolve(SCIP* scip, const MasterSettings& settings, PluginData& plugins) {
     if (SCIPgetStatus(scip) != SCIP_STATUS_TIMELIMIT || plugins.restrictedMaster == nullptr)
         return SCIP_OKAY;
-    const double seconds =
-        std::min(kFinalRunMax, std::max(kFinalRunMin, kFinalRunShare * settings.timeLimit));
+    // By default a fiftieth of the limit, between 0.2 and 3 s.
+    const Deadline run{plugins.startClock, settings.timeLimit};
+    const double seconds = budgetSeconds(settings.tuning.restrictedMaster.finalRun, run);
     return plugins.restrictedMaster->finalRun(scip, seconds);
 }
 
@@ -197,10 +201,14 @@ SCIP_RETCODE solveMasterProblem(const InstanceData& data, const ArcMatrices& arc
     instance.plugins = &plugins;
     SCIP_CALL(SCIPcreate(&instance.scip));
     SCIP* scip = instance.scip;
+    SCIP_CALL(SCIPincludeDefaultPlugins(scip));
+    MasterSettings tuned = settings;
+    SCIP_CALL(readRunTuning(scip, settings.settingsFile, tuned.tuning));
+    // The log opens with the run's tuning, as lines a settings file can take.
     const std::string logFile = scipLogFileName(n, settings.v, stamp);
+    appendToFile(logFile, "# tuning of this run\n" + tuningReport(tuned.tuning));
     SCIPsetMessagehdlrLogfile(scip, logFile.c_str());
     SCIPinfoMessage(scip, nullptr, "\n");
-    SCIP_CALL(SCIPincludeDefaultPlugins(scip));
     SCIP_CALL(SCIPsetRealParam(scip, "limits/time", settings.timeLimit));
     std::vector<SCIP_CONS*> customerConstraints;
     SCIP_CONS* fleetConstraint = nullptr;
@@ -215,18 +223,17 @@ SCIP_RETCODE solveMasterProblem(const InstanceData& data, const ArcMatrices& arc
     if (built != SCIP_OKAY)
         return built;
 
-    SCIP_CALL(
-        setUpPlugins(scip, data, settings, arcs, customerConstraints, fleetConstraint, plugins));
+    SCIP_CALL(setUpPlugins(scip, data, tuned, arcs, customerConstraints, fleetConstraint, plugins));
     progress.start(plugins.startClock);
     SCIP_CALL(attachProgress(scip, settings.pricerName, progress));
     // The programs' own handlers take SIGINT and SIGTERM alike (driver), so
     // that the labelling search sees a stop too; SCIP's own would hide SIGINT.
     SCIP_CALL(SCIPsetBoolParam(scip, "misc/catchctrlc", FALSE));
     SCIP_CALL(includeStopRequestHandler(scip));
-    SCIP_CALL(prepareSolve(scip, settings, plugins));
+    SCIP_CALL(prepareSolve(scip, tuned, plugins));
 
     SCIP_CALL(SCIPsolve(scip));
-    SCIP_CALL(finishStoppedSolve(scip, settings, plugins));
+    SCIP_CALL(finishStoppedSolve(scip, tuned, plugins));
 
     result = RunResult{};
     result.elapsedTime = static_cast<double>(clockMilliseconds() - plugins.startClock);

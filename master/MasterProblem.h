@@ -11,6 +11,7 @@
 #include "network/ArcMatrices.h"
 #include "network/SearchInput.h"
 #include "run/RunResult.h"
+#include "run/Tuning.h"
 
 namespace fleet {
 
@@ -25,7 +26,9 @@ struct MasterSettings {
     double timeLimit = 0.0;        // seconds
     double progressSeconds = 0.0;  // a progress line this often on standard error; 0: none
     SearchMethod searchMethod = SearchMethod::Bounded;
-    CutSettings cuts;  // the cuts separated at the root
+    CutSettings cuts;          // the cuts separated at the root
+    Tuning tuning;             // the defaults, until a settings file changes them
+    std::string settingsFile;  // SCIP settings to read before the solve; empty: none
 };
 
 // Builds the set-partitioning master in SCIP over the run's arc matrices, sets up the plug-ins,

@@ -17,10 +17,6 @@ namespace fleet {
 
 namespace {
 
-// 100000 labels took 1.5 to 2.3 s on UK50 and UK100 instances: a thousand
-// keep the search within tens of milliseconds of its deadline.
-constexpr int kRunClockCadence = 1000;
-
 // The branching object outlives every solve of the process; a new run's object
 // replaces the previous one, whose SCIP is gone by then.
 std::unique_ptr<Branching>& runBranching() {
@@ -48,7 +44,10 @@ SCIP_RETCODE setUpPlugins(SCIP* scip, const InstanceData& data, const MasterSett
     search.maxRoutesPerCall = settings.maxRoutesPerCall;
     search.reductionShare = settings.reductionShare;
     search.deadline = deadline;
-    search.clockCadence = kRunClockCadence;
+    search.tuning = settings.tuning;
+    // 100000 labels took 1.5 to 2.3 s on UK50 and UK100 instances: the run's
+    // cadence keeps the search within tens of milliseconds of its deadline.
+    search.clockCadence = settings.tuning.search.clockCadence;
     search.method = settings.searchMethod;
     auto pricer = std::make_unique<Pricer>(scip, settings.pricerName, std::move(search),
                                            customerConstraints, fleetConstraint, plugins.records);

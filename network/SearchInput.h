@@ -10,6 +10,7 @@
 #include "network/ArcMatrices.h"
 #include "network/ArcSets.h"
 #include "run/Clock.h"
+#include "run/Tuning.h"
 
 namespace fleet {
 
@@ -53,6 +54,9 @@ struct SearchInput {
     // a run sets this far lower than the default; reading the clock costs
     // less than a label.
     int clockCadence = 100000;
+    // The run's tuning: the search, the bounds, the rounds and the heuristics
+    // read theirs from here.
+    Tuning tuning;
     // Called at every reading of the clock, when set: lets a caller show that
     // a long search is moving.
     std::function<void()> onClockReading;

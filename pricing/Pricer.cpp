@@ -18,8 +18,6 @@
 
 namespace fleet {
 
-namespace {
-
 // One line per pricing call on standard error when FLEET_PRICING_TRACE=1:
 // what each phase of the labelling did and how long it took.
 class PricingTrace {
@@ -63,8 +61,6 @@ class PricingTrace {
     std::ostringstream line_;
     long last_ = 0;
 };
-
-}  // namespace
 
 Pricer::Pricer(SCIP* scip, const char* name, SearchInput search,
                std::vector<SCIP_CONS*> customerConstraints, SCIP_CONS* fleetConstraint,
@@ -127,141 +123,154 @@ SCIP_RETCODE Pricer::priceRoutes(SCIP* scip, bool farkas, bool& exactSearchCut) 
         exactSearchCut = true;
         return stopSolve(scip, search.deadline);
     }
-    const double fleetDual = farkas ? SCIPgetDualfarkasLinear(scip, fleetConstraint)
-                                    : SCIPgetDualsolLinear(scip, fleetConstraint);
-    // A dive prices in probing, below the node it started from: that node's
-    // decisions hold, and only heuristic rounds run (nothing needs proving).
-    const bool diving = SCIPinProbing(scip);
-    if (diving && search.deadline.elapsedSeconds() > diveEnds)
+    Call call;
+    bool priced = false;
+    SCIP_CALL(startCall(scip, farkas, call, priced));
+    if (!priced)
         return SCIP_OKAY;
-    const int64_t nodeNumber =
-        SCIPnodeGetNumber(diving ? SCIPgetFocusNode(scip) : SCIPgetCurrentNode(scip));
-    // Nothing below appends to the node records, so the reference stays valid.
-    NodeBranchingRecord* record = nodeRecordForPricing(nodeRecords, nodeNumber);
-    if (record == nullptr) {
-        reportMissingNodeRecord(nodeNumber);
-        return SCIP_ERROR;
-    }
-    PricingDuals duals;
-    duals.farkas = farkas;
-    duals.fleetDual = fleetDual;
-    collectCustomerDuals(scip, *this, *record, farkas, duals.pi);
-    collectCutDuals(*this, farkas, duals.cuts);
-    const std::vector<double>& pi = duals.pi;
-    // The arc reductions drop a customer whose pi cannot pay for its visit;
-    // the cuts' duals on the arcs in and out of it may, so they count too.
-    const std::vector<double> closing = closingDuals(pi, duals.cuts);
-    const bool isRoot = nodeNumber == 1;
-    const ArcDecisions decisions = arcDecisionsOf(*record);
-    const int n = search.numCustomers;
-    const double epsilon = search.model.epsilon;
-
-    RouteList routeList;
-    PricingTrace trace;
-    trace.start(nodeNumber, farkas);
-    // The exact graph holds the heuristic one: its completion bounds serve both.
-    BitMatrix exactGraph =
-        buildPricingGraph(search.feasibleArcs, closing, fleetDual, n, decisions, search.model);
-    // Customers on a route the dive fixed are served: no new route may visit them.
-    std::vector<int> served;
-    if (diving) {
-        for (const PricedColumn& column : columns) {
-            if (SCIPvarGetLbLocal(column.variable) > 0.5)
-                served.insert(served.end(), column.customerIds.begin(), column.customerIds.end());
-        }
-    }
-    auto closeServed = [&served, n](BitMatrix& graph) {
-        for (int c : served) {
-            for (int k = 0; k < n; ++k) {
-                graph[c][k] = false;
-                graph[k][c] = false;
-            }
-        }
-    };
-    closeServed(exactGraph);
     const bool bounded = search.method == SearchMethod::Bounded;
     if (bounded) {
-        // A table as fine, and as early, as the last call's searches were
-        // large: a small search would spend more on a table than it saves.
-        const double last = static_cast<double>(lastSearchLabels);
-        // Farkas calls are few and can be long: always the finest table.
-        const double work = farkas ? CompletionBounds::kDefaultWork
-                                   : std::clamp(200.0 * last, 5e5, CompletionBounds::kDefaultWork);
-        bounds.prepare(search.model, search.customers, exactGraph, pi, search.vehicleCapacity,
-                       farkas, work, CompletionBounds::kDefaultBuildAfter, &duals.cuts);
+        bounds.prepare(search.model, search.customers, call.exactGraph, call.duals.pi,
+                       search.vehicleCapacity, farkas,
+                       boundsForCall(history, farkas, search.tuning.bounds), &call.duals.cuts);
     }
+    PricingTrace trace;
+    trace.start(call.nodeNumber, farkas);
     int64_t searchLabels = 0;
-    CompletionBounds* given = bounded ? &bounds : nullptr;
-    auto found = [&] { return !routeList.empty() && routeList.front().reducedCost < -epsilon; };
-    // The bounded method widens the heuristic arc set twice (each customer
-    // keeps 1 - (1 - share) / 2^round of its arcs) before it searches the
-    // exact one, as long as the searches so far were far smaller than the
-    // last exact one: then they mostly find the columns the narrower one
-    // missed, at a fraction of its work.
-    // A dive takes what the narrowest round finds: it only has to be quick.
-    const int rounds = bounded && !diving ? 3 : 1;
-    int64_t roundLabels = 0;
-    for (int round = 0; round < rounds; ++round) {
-        const double share = 1.0 - (1.0 - search.reductionShare) / (1 << round);
-        // A round that took, the last time it ran, more than a quarter of the
-        // last exact search is not expected to pay either.
-        const int64_t expected = std::max(roundLabels, lastRoundLabels[round]);
-        if (round > 0 && (!(share > search.reductionShare) || found() || search.deadline.passed() ||
-                          (lastExactLabels > 0 && 4 * expected > lastExactLabels))) {
-            break;
-        }
-        BitMatrix graph = buildHeuristicPricingGraph(search.feasibleArcs, closing, fleetDual, n,
-                                                     decisions, epsilon, share, search.customers);
-        closeServed(graph);
-        closeForcedEnds(graph, decisions);
-        SearchCall call{&graph, &decisions, &duals, isRoot, true, given};
-        SearchStatistics statistics;
-        labelSearch.run(call, routeList, &statistics);
-        trace.phase(round == 0 ? "heuristic" : "wider", statistics, routeList);
-        roundLabels = statistics.labelsCreated;
-        lastRoundLabels[round] = statistics.labelsCreated;
-        searchLabels = std::max(searchLabels, statistics.labelsCreated);
-    }
+    runHeuristicRounds(call, searchLabels, trace);
     if (progress != nullptr)
         progress->poll(scip, false);
-    if (!found() && search.deadline.passed()) {
+    if (!found(call) && search.deadline.passed())
         exactSearchCut = true;
-    } else if (!found() && !diving) {
-        // The bounded search on the exact graph may stop once its list is
-        // full: those columns are worth as much as the rest of the search
-        // would be, and the next call searches again. Only a search that ran
-        // to its end tells what is left, so only that one gives a bound.
-        closeForcedEnds(exactGraph, decisions);
-        SearchCall call{&exactGraph, &decisions, &duals, isRoot, bounded, given};
-        SearchStatistics statistics;
-        exactSearchCut = !labelSearch.run(call, routeList, &statistics);
-        trace.phase(statistics.stoppedWithFullList ? "exact (full list)" : "exact", statistics,
-                    routeList);
-        searchLabels = std::max(searchLabels, statistics.labelsCreated);
-        if (!exactSearchCut)
-            lastExactLabels = statistics.labelsCreated;
-        if (!exactSearchCut && !statistics.stoppedWithFullList) {
-            lastLeastKnown = true;
-            lastLeast = routeList.empty() ? 0.0 : routeList.front().reducedCost;
-        }
-    }
-    lastSearchLabels = searchLabels;
-    if (!lastLeastKnown && bounded && bounds.built() && !farkas && !diving) {
+    else if (!found(call) && !call.diving)
+        exactSearchCut = !runExactSearch(call, searchLabels, trace);
+    history.lastSearchLabels = searchLabels;
+    if (!lastLeastKnown && bounded && bounds.built() && !farkas && !call.diving) {
         lastLeastKnown = true;
-        lastLeast = bounds.leastRouteBound(exactGraph, fleetDual);
+        lastLeast = bounds.leastRouteBound(call.exactGraph, call.duals.fleetDual);
     }
     trace.finish();
-    if (!routeList.empty() && routeList.front().reducedCost <= -epsilon) {
-        for (const Route& route : routeList) {
-            // A column that SCIP could not take would leave the LP claiming an
-            // optimum it has not reached: the failure ends the solve.
-            if (route.reducedCost <= -epsilon)
-                SCIP_CALL(addColumn(scip, route));
-        }
-    }
+    SCIP_CALL(addColumns(scip, call));
     // The routes a stopped search found are kept; the solve ends after them.
     if (search.deadline.passed())
         SCIP_CALL(stopSolve(scip, search.deadline));
+    return SCIP_OKAY;
+}
+
+SCIP_RETCODE Pricer::startCall(SCIP* scip, bool farkas, Call& call, bool& priced) {
+    priced = false;
+    // A dive prices in probing, below the node it started from: that node's
+    // decisions hold, and only heuristic rounds run (nothing needs proving).
+    call.diving = SCIPinProbing(scip);
+    if (call.diving && search.deadline.elapsedSeconds() > diveEnds)
+        return SCIP_OKAY;
+    call.nodeNumber =
+        SCIPnodeGetNumber(call.diving ? SCIPgetFocusNode(scip) : SCIPgetCurrentNode(scip));
+    // Nothing below appends to the node records, so the reference stays valid.
+    NodeBranchingRecord* record = nodeRecordForPricing(nodeRecords, call.nodeNumber);
+    if (record == nullptr) {
+        reportMissingNodeRecord(call.nodeNumber);
+        return SCIP_ERROR;
+    }
+    PricingDuals& duals = call.duals;
+    duals.farkas = farkas;
+    duals.fleetDual = farkas ? SCIPgetDualfarkasLinear(scip, fleetConstraint)
+                             : SCIPgetDualsolLinear(scip, fleetConstraint);
+    collectCustomerDuals(scip, *this, *record, farkas, duals.pi);
+    collectCutDuals(*this, farkas, duals.cuts);
+    // The arc reductions drop a customer whose pi cannot pay for its visit;
+    // the cuts' duals on the arcs in and out of it may, so they count too.
+    call.closing = closingDuals(duals.pi, duals.cuts);
+    call.decisions = arcDecisionsOf(*record);
+    // Customers on a route the dive fixed are served: no new route may visit them.
+    if (call.diving) {
+        for (const PricedColumn& column : columns) {
+            if (SCIPvarGetLbLocal(column.variable) > 0.5)
+                call.served.insert(call.served.end(), column.customerIds.begin(),
+                                   column.customerIds.end());
+        }
+    }
+    // The exact graph holds the heuristic one: its completion bounds serve both.
+    call.exactGraph = buildPricingGraph(search.feasibleArcs, call.closing, duals.fleetDual,
+                                        search.numCustomers, call.decisions, search.model);
+    closeServed(call, call.exactGraph);
+    priced = true;
+    return SCIP_OKAY;
+}
+
+void Pricer::closeServed(const Call& call, BitMatrix& graph) const {
+    const int n = search.numCustomers;
+    for (int c : call.served) {
+        for (int k = 0; k < n; ++k) {
+            graph[c][k] = false;
+            graph[k][c] = false;
+        }
+    }
+}
+
+bool Pricer::found(const Call& call) const {
+    return !call.routes.empty() && call.routes.front().reducedCost < -search.model.epsilon;
+}
+
+void Pricer::runHeuristicRounds(Call& call, int64_t& searchLabels, PricingTrace& trace) {
+    CompletionBounds* given = search.method == SearchMethod::Bounded ? &bounds : nullptr;
+    const bool atRoot = call.nodeNumber == 1;
+    const int rounds = heuristicRounds(search.tuning.rounds, search.method, call.diving);
+    RoundsSoFar soFar;
+    for (int round = 0; round < rounds; ++round) {
+        soFar.found = found(call);
+        soFar.timeUp = search.deadline.passed();
+        if (!roundRuns(round, soFar, search.reductionShare, history, search.tuning.rounds))
+            break;
+        BitMatrix graph =
+            buildHeuristicPricingGraph(search.feasibleArcs, call.closing, call.duals.fleetDual,
+                                       search.numCustomers, call.decisions, search.model.epsilon,
+                                       roundShare(search.reductionShare, round), search.customers);
+        closeServed(call, graph);
+        closeForcedEnds(graph, call.decisions);
+        const SearchCall how{&graph, &call.decisions, &call.duals, atRoot, true, given};
+        SearchStatistics statistics;
+        labelSearch.run(how, call.routes, &statistics);
+        trace.phase(round == 0 ? "heuristic" : "wider", statistics, call.routes);
+        soFar.previousRoundLabels = statistics.labelsCreated;
+        history.lastRoundLabels[round] = statistics.labelsCreated;
+        searchLabels = std::max(searchLabels, statistics.labelsCreated);
+    }
+}
+
+bool Pricer::runExactSearch(Call& call, int64_t& searchLabels, PricingTrace& trace) {
+    const bool bounded = search.method == SearchMethod::Bounded;
+    // The bounded search on the exact graph may stop once its list is full:
+    // those columns are worth as much as the rest of the search would be, and
+    // the next call searches again. Only a search that ran to its end tells
+    // what is left, so only that one gives a bound.
+    closeForcedEnds(call.exactGraph, call.decisions);
+    const SearchCall how{&call.exactGraph,     &call.decisions, &call.duals,
+                         call.nodeNumber == 1, bounded,         bounded ? &bounds : nullptr};
+    SearchStatistics statistics;
+    const bool complete = labelSearch.run(how, call.routes, &statistics);
+    trace.phase(statistics.stoppedWithFullList ? "exact (full list)" : "exact", statistics,
+                call.routes);
+    searchLabels = std::max(searchLabels, statistics.labelsCreated);
+    if (complete)
+        history.lastExactLabels = statistics.labelsCreated;
+    if (complete && !statistics.stoppedWithFullList) {
+        lastLeastKnown = true;
+        lastLeast = call.routes.empty() ? 0.0 : call.routes.front().reducedCost;
+    }
+    return complete;
+}
+
+SCIP_RETCODE Pricer::addColumns(SCIP* scip, const Call& call) {
+    const double epsilon = search.model.epsilon;
+    if (call.routes.empty() || call.routes.front().reducedCost > -epsilon)
+        return SCIP_OKAY;
+    for (const Route& route : call.routes) {
+        // A column that SCIP could not take would leave the LP claiming an
+        // optimum it has not reached: the failure ends the solve.
+        if (route.reducedCost <= -epsilon)
+            SCIP_CALL(addColumn(scip, route));
+    }
     return SCIP_OKAY;
 }
 

@@ -7,6 +7,7 @@
 #include <scip/scip.h>
 
 #include "labelling/CompletionBound.h"
+#include "labelling/PricingRounds.h"
 #include "labelling/Search.h"
 #include "pricing/PricerState.h"
 #include "pricing/Progress.h"
@@ -20,6 +21,8 @@ inline constexpr const char* kPricerDescription = "Finds tour with negative redu
 // exact only when that finds nothing; the bounded exact search stops early once
 // its list is full) and turns every route of negative reduced cost into a
 // master column. SCIP owns it once it is included.
+class PricingTrace;
+
 class Pricer : public scip::ObjPricer, public PricerState {
   public:
     Pricer(SCIP* scip, const char* name, SearchInput search,
@@ -40,15 +43,34 @@ class Pricer : public scip::ObjPricer, public PricerState {
     ProgressMeter* progress = nullptr;
 
   private:
+    // One pricing call at a node: what every step of it reads.
+    struct Call {
+        int64_t nodeNumber = 0;
+        bool diving = false;
+        ArcDecisions decisions;
+        PricingDuals duals;
+        std::vector<double> closing;  // pi with the cuts' arc terms, for the arc reductions
+        std::vector<int> served;      // customers on a route the dive fixed
+        BitMatrix exactGraph;
+        RouteList routes;
+    };
+
+    // Reads the node, its duals and its exact graph; `priced` false when the
+    // call has nothing to do (a dive whose time is up).
+    SCIP_RETCODE startCall(SCIP* scip, bool farkas, Call& call, bool& priced);
+    void closeServed(const Call& call, BitMatrix& graph) const;
+    void runHeuristicRounds(Call& call, int64_t& searchLabels, PricingTrace& trace);
+    bool runExactSearch(Call& call, int64_t& searchLabels, PricingTrace& trace);
+    SCIP_RETCODE addColumns(SCIP* scip, const Call& call);
+    bool found(const Call& call) const;
+
     CompletionBounds bounds;          // rebuilt by every pricing call; its tables are reused
     LabelSearch labelSearch{search};  // its buffers serve every search of the solve
     // Of the last pricing call: a lower bound on the reduced cost of every
     // route at the node, when it has one.
     bool lastLeastKnown = false;
     double lastLeast = 0.0;
-    int64_t lastSearchLabels = 0;            // the larger of its searches, in labels
-    int64_t lastExactLabels = 0;             // the last exact search, in labels; 0 before the first
-    int64_t lastRoundLabels[3] = {0, 0, 0};  // the last search of each heuristic round, in labels
+    PricingHistory history;
 };
 
 // The pieces of the pricer that need no route generation, so that a master

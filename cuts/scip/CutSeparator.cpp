@@ -11,7 +11,6 @@ namespace fleet {
 namespace {
 
 // A cut must be violated by this much to be worth a row and a pricing round.
-constexpr double kMinViolation = 0.05;
 
 }  // namespace
 
@@ -51,14 +50,15 @@ SCIP_DECL_SEPAEXECLP(CutSeparator::scip_execlp) {
     (void)depth;
     *result = SCIP_DIDNOTRUN;
     if (SCIPgetDepth(scip) > 0 || SCIPgetLPSolstat(scip) != SCIP_LPSOLSTAT_OPTIMAL ||
-        rounds_ >= kMaxRounds || tailedOff_) {
+        rounds_ >= state_.search.tuning.cuts.rounds || tailedOff_) {
         return SCIP_OKAY;
     }
     // Every round costs a column generation with the new rows' duals: once a
     // round has raised the root's bound by less than a share of it, the
     // next ones are not worth their pricing.
     const double bound = SCIPgetLPObjval(scip);
-    if (rounds_ > 0 && bound - lastBound_ < kTailingOff * std::max(1.0, std::fabs(bound))) {
+    const CutTuning& tuning = state_.search.tuning.cuts;
+    if (rounds_ > 0 && bound - lastBound_ < tuning.tailingOff * std::max(1.0, std::fabs(bound))) {
         tailedOff_ = true;
         return SCIP_OKAY;
     }
@@ -81,8 +81,9 @@ SCIP_DECL_SEPAEXECLP(CutSeparator::scip_execlp) {
         std::vector<int32_t> demands(n);
         for (int i = 0; i < n; ++i)
             demands[i] = state_.search.customers[i].demand;
-        for (const CapacitySet& set : findCapacitySets(
-                 flows, demands, state_.search.vehicleCapacity, kCutsPerRound, kMinViolation)) {
+        for (const CapacitySet& set :
+             findCapacitySets(flows, demands, state_.search.vehicleCapacity, tuning.perRound,
+                              tuning.minViolation)) {
             CutRow cut;
             cut.set.members = set.members;
             if (known(cut))
@@ -91,9 +92,10 @@ SCIP_DECL_SEPAEXECLP(CutSeparator::scip_execlp) {
             *result = SCIP_SEPARATED;
         }
     }
-    if (settings_.subsetRows && subsetRows_ < kMaxSubsetRows) {
-        const int room = std::min(kCutsPerRound, kMaxSubsetRows - subsetRows_);
-        for (const SubsetRow& row : findSubsetRows(n, routes, room, kMinViolation)) {
+    const int mostRows = std::min(tuning.subsetRows, 64);  // one bit each in the dominance step
+    if (settings_.subsetRows && subsetRows_ < mostRows) {
+        const int room = std::min(tuning.perRound, mostRows - subsetRows_);
+        for (const SubsetRow& row : findSubsetRows(n, routes, room, tuning.minViolation)) {
             CutRow cut;
             cut.set.kind = CutKind::SubsetRow;
             cut.set.triple = row.members;

@@ -16,13 +16,10 @@ namespace fleet {
 class CutSeparator : public scip::ObjSepa {
   public:
     static constexpr const char* kName = "routecuts";
-    static constexpr int kCutsPerRound = 20;  // of each kind
-    static constexpr int kMaxRounds = 50;
-    // Each subset row makes every label dearer to compare: no more than this.
-    static constexpr int kMaxSubsetRows = 64;
-    // A round that raises the root's LP bound by less than this share of it
-    // ends the separation.
-    static constexpr double kTailingOff = 5e-4;
+    // How many cuts, rounds and subset rows, and when separation has tailed
+    // off: the run's cut tuning (each subset row makes every label dearer to
+    // compare; a round that raises the root's LP bound by less than the
+    // tailing-off share of it ends the separation).
 
     CutSeparator(SCIP* scip, PricerState& state, CutSettings settings);
 

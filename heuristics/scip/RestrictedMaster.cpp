@@ -28,11 +28,6 @@ struct SubScip {
     }
 };
 
-// A run long enough for a few thousand columns; longer ones would hold up the
-// pricing, which brings the columns that make better solutions.
-constexpr double kLongestRun = 10.0;
-constexpr double kShortestRun = 0.2;
-
 bool usesArc(const std::vector<int>& ids, int from, int to) {
     for (std::size_t k = 0; k + 1 < ids.size(); ++k) {
         if (ids[k] == from && ids[k + 1] == to)
@@ -185,14 +180,18 @@ SCIP_DECL_HEUREXEC(RestrictedMasterHeuristic::scip_exec) {
     const double now = deadline_.elapsedSeconds();
     const double left = deadline_.secondsLeft();
     // Enough new columns to change the answer, and its share of the time.
-    const std::size_t fresh = std::max<std::size_t>(1, state_.search.numCustomers / 4);
-    if (count < columnsAtLastRun_ + fresh || now < lastRunEnd_ + 10.0 * lastRunLength_ ||
+    const RestrictedMasterTuning& tuning = state_.search.tuning.restrictedMaster;
+    const std::size_t fresh = std::max<std::size_t>(
+        1, static_cast<std::size_t>(state_.search.numCustomers / std::max(1, tuning.freshDivisor)));
+    if (count < columnsAtLastRun_ + fresh || now < lastRunEnd_ + tuning.spacing * lastRunLength_ ||
         deadline_.passed() || left <= 0.0) {
         return SCIP_OKAY;
     }
-    // A tenth of the time so far: a set-partitioning over columns that admit
-    // no partition can take long to prove it, and early on the columns are few.
-    const double budget = std::min({left / 20.0, kLongestRun, std::max(kShortestRun, now / 10.0)});
+    // By default a tenth of the time so far, between 0.2 and 10 s and at most
+    // a twentieth of the time left: a set-partitioning over columns that admit
+    // no partition can take long to prove it, early on the columns are few,
+    // and a longer run would hold up the pricing that brings better columns.
+    const double budget = budgetSeconds(tuning.time, deadline_);
     *result = SCIP_DIDNOTFIND;
     bool found = false;
     SCIP_CALL(improveIncumbent(scip, heur, state_, vehicles_, budget, found));

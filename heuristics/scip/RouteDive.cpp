@@ -8,10 +8,7 @@ namespace {
 
 constexpr const char* kRouteDiveName = "routedive";
 // Pricing rounds of one probing LP: enough for the heuristic rounds to settle.
-constexpr int kPricingRounds = 200;
 constexpr double kIntegral = 1e-6;
-constexpr int kMaxBacktracks = 3;
-constexpr double kShortestDive = 3.0;
 
 // The column to fix next: the largest LP value below 1 among those not fixed
 // yet; null when the LP solution is integral.
@@ -33,10 +30,10 @@ SCIP_VAR* columnToFix(const PricerState& state, bool& integral) {
 }
 
 // The probing LP with pricing; `failed` when it has no usable solution.
-SCIP_RETCODE solveProbingLP(SCIP* scip, bool& failed) {
+SCIP_RETCODE solveProbingLP(SCIP* scip, int pricingRounds, bool& failed) {
     SCIP_Bool lperror = FALSE;
     SCIP_Bool cutoff = FALSE;
-    SCIP_CALL(SCIPsolveProbingLPWithPricing(scip, FALSE, FALSE, kPricingRounds, &lperror, &cutoff));
+    SCIP_CALL(SCIPsolveProbingLPWithPricing(scip, FALSE, FALSE, pricingRounds, &lperror, &cutoff));
     failed = lperror || cutoff || SCIPgetLPSolstat(scip) != SCIP_LPSOLSTAT_OPTIMAL;
     return SCIP_OKAY;
 }
@@ -54,16 +51,15 @@ SCIP_DECL_HEUREXEC(RouteDive::scip_exec) {
     (void)nodeinfeasible;
     *result = SCIP_DIDNOTRUN;
     const double now = deadline_.elapsedSeconds();
-    if (deadline_.passed() || now < lastRunEnd_ + 5.0 * lastRunLength_ ||
+    const DiveTuning& tuning = state_.search.tuning.dive;
+    if (deadline_.passed() || now < lastRunEnd_ + tuning.spacing * lastRunLength_ ||
         SCIPgetLPSolstat(scip) != SCIP_LPSOLSTAT_OPTIMAL || SCIPinProbing(scip)) {
         return SCIP_OKAY;
     }
     *result = SCIP_DIDNOTFIND;
-    // A tenth of the time so far, at least 3 s or a hundredth of the limit,
-    // and at most a tenth of the time left.
-    const double budget =
-        std::min(deadline_.secondsLeft() / 10.0,
-                 std::max({kShortestDive, now / 10.0, deadline_.timeLimit / 100.0}));
+    // By default a tenth of the time so far, at least 3 s or a hundredth of
+    // the limit, and at most a tenth of the time left.
+    const double budget = budgetSeconds(tuning.time, deadline_);
     state_.diveEnds = now + budget;
     SCIP_CALL(SCIPstartProbing(scip));
     int backtracks = 0;
@@ -85,16 +81,16 @@ SCIP_DECL_HEUREXEC(RouteDive::scip_exec) {
         SCIP_CALL(SCIPnewProbingNode(scip));
         SCIP_CALL(SCIPchgVarLbProbing(scip, pick, 1.0));
         bool failed = false;
-        SCIP_CALL(solveProbingLP(scip, failed));
+        SCIP_CALL(solveProbingLP(scip, tuning.pricingRounds, failed));
         // A fixing that leaves no solution (or none cheaper than the
         // incumbent) is taken back and its route left out instead, a few
         // times per dive.
-        if (failed && backtracks < kMaxBacktracks && !deadline_.passed()) {
+        if (failed && backtracks < tuning.backtracks && !deadline_.passed()) {
             ++backtracks;
             SCIP_CALL(SCIPbacktrackProbing(scip, SCIPgetProbingDepth(scip) - 1));
             SCIP_CALL(SCIPnewProbingNode(scip));
             SCIP_CALL(SCIPchgVarUbProbing(scip, pick, 0.0));
-            SCIP_CALL(solveProbingLP(scip, failed));
+            SCIP_CALL(solveProbingLP(scip, tuning.pricingRounds, failed));
         }
         if (failed)
             break;

@@ -98,3 +98,41 @@ TEST(Options, ProgressLinesDuringALongRoot) {
 
 }  // namespace
 }  // namespace fleet
+
+namespace fleet {
+namespace {
+
+TEST(Options, SettingsFileTunesTheRunAndTheLogListsIt) {
+    const std::string road8 = FLEET_SOURCE_DIR "/examples/road-8.txt";
+    TempDir dir;
+    dir.write("fast.set", "fleet/search/heuristiclabels = 5000\nfleet/rounds/heuristic = 1\n");
+    const ProgramRun run = testing::runProgram(
+        FLEET_ROADFLEET, {"--set", dir.file("fast.set").string(), road8, "8", "2", "30"},
+        dir.path());
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(dir.filesStartingWith("Branch-and-Price-").size(), 1u);
+    const auto logs = dir.filesStartingWith("scip_details_");
+    ASSERT_EQ(logs.size(), 1u);
+    const std::string log = testing::readFile(dir.file(logs[0]));
+    EXPECT_NE(log.find("fleet/search/heuristiclabels = 5000\n"), std::string::npos);
+    EXPECT_NE(log.find("fleet/rounds/heuristic = 1\n"), std::string::npos);
+    EXPECT_NE(log.find("fleet/bounds/work = 12000000\n"), std::string::npos);  // a default
+
+    // A file SCIP cannot take ends the run before anything is written.
+    dir.write("bad.set", "fleet/cuts/subsetrows = 65\n");
+    for (const char* name : {"bad.set", "absent.set"}) {
+        TempDir clean;
+        const ProgramRun refused =
+            testing::runProgram(FLEET_SEAFLEET,
+                                {"--set", dir.file(name).string(),
+                                 FLEET_SOURCE_DIR "/examples/sea-6.txt", "6", "2", "30"},
+                                clean.path());
+        EXPECT_EQ(refused.exitStatus, 2) << name;
+        EXPECT_NE(refused.err.find("cannot use the settings file"), std::string::npos)
+            << refused.err;
+        EXPECT_TRUE(clean.filesStartingWith("Branch-and-Price-").empty());
+    }
+}
+
+}  // namespace
+}  // namespace fleet

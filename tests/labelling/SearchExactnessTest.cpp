@@ -525,8 +525,9 @@ TEST(SearchExactness, BestRouteMatchesEnumerationWithCutDuals) {
         basic.method = SearchMethod::Basic;
         const Tally c = runTable(basic);
         EXPECT_GT(c.improving, c.calls / 2);
-        if (fleet == Fleet::Sea)
+        if (fleet == Fleet::Sea) {
             EXPECT_EQ(c.loadReversals, 0);
+        }
     }
 }
 

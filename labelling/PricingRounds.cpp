@@ -1,0 +1,38 @@
+#include "labelling/PricingRounds.h"
+
+#include <algorithm>
+
+namespace fleet {
+
+BoundTuning boundsForCall(const PricingHistory& history, bool farkas, const BoundTuning& tuning) {
+    BoundTuning call = tuning;
+    if (!farkas) {
+        const double last = static_cast<double>(history.lastSearchLabels);
+        call.work = std::min(std::max(tuning.workPerLabel * last, tuning.leastWork), tuning.work);
+    }
+    return call;
+}
+
+int heuristicRounds(const RoundTuning& tuning, SearchMethod method, bool diving) {
+    if (method != SearchMethod::Bounded || diving)
+        return 1;
+    return std::clamp(tuning.heuristicRounds, 1, PricingHistory::kMostRounds);
+}
+
+double roundShare(double reductionShare, int round) {
+    return 1.0 - (1.0 - reductionShare) / static_cast<double>(int64_t{1} << round);
+}
+
+bool roundRuns(int round, const RoundsSoFar& soFar, double reductionShare,
+               const PricingHistory& history, const RoundTuning& tuning) {
+    if (round == 0)
+        return true;
+    if (!(roundShare(reductionShare, round) > reductionShare) || soFar.found || soFar.timeUp)
+        return false;
+    const int64_t expected = std::max(soFar.previousRoundLabels, history.lastRoundLabels[round]);
+    return !(history.lastExactLabels > 0 &&
+             static_cast<double>(expected) >
+                 tuning.exactShare * static_cast<double>(history.lastExactLabels));
+}
+
+}  // namespace fleet

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "network/SearchInput.h"
+#include "run/Tuning.h"
+
+namespace fleet {
+
+// What the searches of the last pricing call cost: the plan of the next one
+// follows from it.
+struct PricingHistory {
+    static constexpr int kMostRounds = 30;
+    int64_t lastSearchLabels = 0;  // the larger of its searches, in labels
+    int64_t lastExactLabels = 0;   // the last exact search, in labels; 0 before the first
+    std::array<int64_t, kMostRounds> lastRoundLabels{};  // the last search of each round
+};
+
+// The bound tables of a call: as fine, and as early, as the last call's
+// searches were large, since a small search would spend more on a fine table
+// than it saves; Farkas calls are few and can be long, so always the finest.
+BoundTuning boundsForCall(const PricingHistory& history, bool farkas, const BoundTuning& tuning);
+
+// The heuristic rounds a call may run: the bounded method widens the arc set
+// round by round; a dive takes what the narrowest round finds, since it only
+// has to be quick.
+int heuristicRounds(const RoundTuning& tuning, SearchMethod method, bool diving);
+
+// The share of its arcs each customer keeps in round r: 1 - (1 - share) / 2^r.
+double roundShare(double reductionShare, int round);
+
+// What a call has done before round r.
+struct RoundsSoFar {
+    bool found = false;   // a route of negative reduced cost
+    bool timeUp = false;  // the deadline has passed
+    int64_t previousRoundLabels = 0;
+};
+
+// Whether round r (> 0) runs: it must widen the arc set, nothing may have
+// been found yet and time must be left; and a round expected (by what it and
+// the round before it took last time) to take more than the tuning's share of
+// the last exact search is not expected to pay.
+bool roundRuns(int round, const RoundsSoFar& soFar, double reductionShare,
+               const PricingHistory& history, const RoundTuning& tuning);
+
+}  // namespace fleet

@@ -1,0 +1,132 @@
+#include "run/Tuning.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+
+namespace fleet {
+namespace {
+
+constexpr double kAny = 1e20;
+constexpr double kMostInt = 2147483647.0;
+
+TuningEntry real(const char* name, double& field, double least, double most, const char* reason) {
+    return {name, reason, &field, nullptr, least, most};
+}
+
+TuningEntry integer(const char* name, int32_t& field, double least, double most,
+                    const char* reason) {
+    return {name, reason, nullptr, &field, least, most};
+}
+
+// The five fields of a time budget, named name[0] .. name[4].
+void addBudget(std::vector<TuningEntry>& out, const char* const (&name)[5], TimeBudget& b) {
+    out.push_back(
+        real(name[0], b.ofLeft, 0.0, 1.0, "at most this share of the time left (0: no such cap)"));
+    out.push_back(
+        real(name[1], b.ofElapsed, 0.0, kAny, "at least this share of the time the run has taken"));
+    out.push_back(real(name[2], b.ofLimit, 0.0, kAny, "at least this share of the time limit"));
+    out.push_back(real(name[3], b.atLeast, 0.0, kAny, "at least this many seconds"));
+    out.push_back(real(name[4], b.atMost, 0.0, kAny, "at most this many seconds"));
+}
+
+#define FLEET_BUDGET_NAMES(prefix) \
+    {prefix "/ofleft", prefix "/ofelapsed", prefix "/oflimit", prefix "/atleast", prefix "/atmost"}
+
+}  // namespace
+
+double budgetSeconds(const TimeBudget& b, const Deadline& run) {
+    const bool floored = b.ofElapsed > 0.0 || b.ofLimit > 0.0 || b.atLeast > 0.0;
+    double seconds =
+        floored
+            ? std::max({b.atLeast, b.ofElapsed * run.elapsedSeconds(), b.ofLimit * run.timeLimit})
+            : std::numeric_limits<double>::infinity();
+    seconds = std::min(seconds, b.atMost);
+    if (b.ofLeft > 0.0)
+        seconds = std::min(seconds, b.ofLeft * run.secondsLeft());
+    return seconds;
+}
+
+std::vector<TuningEntry> tuningEntries(Tuning& t) {
+    std::vector<TuningEntry> e;
+    e.push_back(integer("fleet/search/heuristiclabels", t.search.heuristicLabels, 0, kMostInt,
+                        "labels a bounded heuristic search makes before it may stop with a "
+                        "full list: enough for good columns, far fewer than an exact search"));
+    e.push_back(integer("fleet/search/clockcadence", t.search.clockCadence, 1, kMostInt,
+                        "labels between two readings of the clock: a label can take tens of "
+                        "microseconds on large instances, a reading less"));
+    e.push_back(real("fleet/bounds/work", t.bounds.work, 1.0, kAny,
+                     "arc steps the finest load table may take: finer tables bound better and "
+                     "cost more"));
+    e.push_back(integer("fleet/bounds/buildafter", t.bounds.buildAfter, 0, kMostInt,
+                        "labels a search makes before it builds its bound tables: a table costs "
+                        "about as many"));
+    e.push_back(real("fleet/bounds/leastwork", t.bounds.leastWork, 1.0, kAny,
+                     "the coarsest table a pricing call prepares"));
+    e.push_back(real("fleet/bounds/workperlabel", t.bounds.workPerLabel, 0.0, kAny,
+                     "table work per label of the last call's larger search: a small search "
+                     "would spend more on a fine table than it saves"));
+    e.push_back(integer("fleet/bounds/clockslots", t.bounds.clockSlots, 2, 1 << 20,
+                        "time slots of the clock table over the day"));
+    e.push_back(integer("fleet/rounds/heuristic", t.rounds.heuristicRounds, 1, 30,
+                        "heuristic rounds of a pricing call, each on a wider arc set, before the "
+                        "exact search"));
+    e.push_back(real("fleet/rounds/exactshare", t.rounds.exactShare, 0.0, kAny,
+                     "a wider round runs only while it took at most this share of the last "
+                     "exact search"));
+    e.push_back(integer("fleet/construction/attempts", t.construction.attempts, 1, kMostInt,
+                        "seed sets the construction tries"));
+    e.push_back(integer("fleet/construction/successes", t.construction.successes, 1, kMostInt,
+                        "solutions it finds before it settles for the best: later attempts "
+                        "rarely pay for their time"));
+    static const char* const construction[5] = FLEET_BUDGET_NAMES("fleet/construction/time");
+    addBudget(e, construction, t.construction.time);
+    e.push_back(integer("fleet/restrictedmaster/freshdivisor", t.restrictedMaster.freshDivisor, 1,
+                        kMostInt,
+                        "it runs again once the customers / this many new columns are priced"));
+    e.push_back(real("fleet/restrictedmaster/spacing", t.restrictedMaster.spacing, 0.0, kAny,
+                     "and no sooner than this many times its last run's length after it"));
+    static const char* const master[5] = FLEET_BUDGET_NAMES("fleet/restrictedmaster/time");
+    addBudget(e, master, t.restrictedMaster.time);
+    static const char* const finalRun[5] = FLEET_BUDGET_NAMES("fleet/restrictedmaster/finalrun");
+    addBudget(e, finalRun, t.restrictedMaster.finalRun);
+    e.push_back(integer("fleet/dive/pricingrounds", t.dive.pricingRounds, 1, kMostInt,
+                        "pricing rounds of one dive"));
+    e.push_back(integer("fleet/dive/backtracks", t.dive.backtracks, 0, kMostInt,
+                        "columns a dive unfixes before it gives up"));
+    e.push_back(
+        real("fleet/dive/spacing", t.dive.spacing, 0.0, kAny,
+             "a dive starts no sooner than this many times the last one's length after it"));
+    static const char* const dive[5] = FLEET_BUDGET_NAMES("fleet/dive/time");
+    addBudget(e, dive, t.dive.time);
+    e.push_back(integer("fleet/cuts/perround", t.cuts.perRound, 1, kMostInt,
+                        "cuts of each kind a separation round adds"));
+    e.push_back(
+        integer("fleet/cuts/rounds", t.cuts.rounds, 0, kMostInt, "separation rounds at the root"));
+    e.push_back(integer("fleet/cuts/subsetrows", t.cuts.subsetRows, 0, 64,
+                        "subset rows in all: the dominance step keeps one bit for each"));
+    e.push_back(real("fleet/cuts/tailingoff", t.cuts.tailingOff, 0.0, kAny,
+                     "separation stops once a round lifts the bound by less than this share"));
+    e.push_back(real("fleet/cuts/minviolation", t.cuts.minViolation, 0.0, kAny,
+                     "the least violation of a cut worth adding"));
+    return e;
+}
+
+std::string tuningReport(const Tuning& tuning) {
+    Tuning copy = tuning;
+    std::string out;
+    char line[160];
+    for (const TuningEntry& e : tuningEntries(copy)) {
+        if (e.real != nullptr)
+            std::snprintf(line, sizeof line, "%s = %.17g\n", e.name, *e.real);
+        else
+            std::snprintf(line, sizeof line, "%s = %d\n", e.name, *e.integer);
+        out += "# ";
+        out += e.reason;
+        out += "\n";
+        out += line;
+    }
+    return out;
+}
+
+}  // namespace fleet

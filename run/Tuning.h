@@ -1,0 +1,103 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "run/Clock.h"
+
+namespace fleet {
+
+// A share of the run's time for one step: the larger of `ofElapsed` of the
+// time so far, `ofLimit` of the limit and `atLeast` seconds (no floor when all
+// three are 0), then at most `atMost` seconds and, when `ofLeft` is set, that
+// share of the time left.
+struct TimeBudget {
+    double ofLeft = 0.0;
+    double ofElapsed = 0.0;
+    double ofLimit = 0.0;
+    double atLeast = 0.0;
+    double atMost = 1e20;  // no cap
+};
+
+double budgetSeconds(const TimeBudget& budget, const Deadline& run);
+
+// The choices of the search, the bounds, the rounds of a pricing call, the
+// heuristics and the cuts that trade time for quality. Each is a SCIP
+// parameter of its own (see tuningEntries), written to the log of every run
+// and settable from a settings file; the defaults are the values measured
+// best on the benchmark instances.
+struct SearchTuning {
+    int32_t heuristicLabels = 20000;
+    int32_t clockCadence = 1000;
+};
+
+struct BoundTuning {
+    double work = 1.2e7;
+    int32_t buildAfter = 2000;
+    double leastWork = 5e5;
+    double workPerLabel = 200.0;
+    int32_t clockSlots = 1024;
+};
+
+struct RoundTuning {
+    int32_t heuristicRounds = 3;
+    double exactShare = 0.25;
+};
+
+struct ConstructionTuning {
+    int32_t attempts = 24;
+    int32_t successes = 4;
+    TimeBudget time{0.1};
+};
+
+struct RestrictedMasterTuning {
+    int32_t freshDivisor = 4;
+    double spacing = 10.0;
+    TimeBudget time{0.05, 0.1, 0.0, 0.2, 10.0};
+    TimeBudget finalRun{0.0, 0.0, 0.02, 0.2, 3.0};
+};
+
+struct DiveTuning {
+    int32_t pricingRounds = 200;
+    int32_t backtracks = 3;
+    double spacing = 5.0;
+    TimeBudget time{0.1, 0.1, 0.01, 3.0};
+};
+
+struct CutTuning {
+    int32_t perRound = 20;
+    int32_t rounds = 50;
+    int32_t subsetRows = 64;
+    double tailingOff = 5e-4;
+    double minViolation = 0.05;
+};
+
+struct Tuning {
+    SearchTuning search;
+    BoundTuning bounds;
+    RoundTuning rounds;
+    ConstructionTuning construction;
+    RestrictedMasterTuning restrictedMaster;
+    DiveTuning dive;
+    CutTuning cuts;
+};
+
+// One tuning value as a parameter: its SCIP name, the one-line reason for its
+// default, its range, and the field it sets (one of the two pointers).
+struct TuningEntry {
+    const char* name;
+    const char* reason;
+    double* real = nullptr;
+    int32_t* integer = nullptr;
+    double least = 0.0;
+    double most = 0.0;
+};
+
+// Every tuning value of `tuning`, in the order the log lists them.
+std::vector<TuningEntry> tuningEntries(Tuning& tuning);
+
+// The values as lines of a settings file, each with its reason.
+std::string tuningReport(const Tuning& tuning);
+
+}  // namespace fleet

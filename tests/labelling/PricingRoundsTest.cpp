@@ -1,0 +1,58 @@
+#include "labelling/PricingRounds.h"
+
+#include <gtest/gtest.h>
+
+namespace fleet {
+namespace {
+
+TEST(PricingRounds, WiderRoundsRunWhileTheyAreExpectedToPay) {
+    const RoundTuning tuning;  // at most a quarter of the last exact search
+    PricingHistory history;
+    history.lastExactLabels = 1000;
+    history.lastRoundLabels[1] = 100;
+    const struct {
+        const char* name;
+        int round;
+        RoundsSoFar soFar;
+        double share;
+        int64_t lastExact;
+        bool runs;
+    } cases[] = {
+        {"the first round always runs", 0, {true, true, 5000}, 0.6, 1000, true},
+        {"a cheap wider round runs", 1, {false, false, 200}, 0.6, 1000, true},
+        {"exactly a quarter still runs", 1, {false, false, 250}, 0.6, 1000, true},
+        {"more than a quarter does not", 1, {false, false, 251}, 0.6, 1000, false},
+        {"nor when it took more last time", 1, {false, false, 10}, 0.6, 300, false},
+        {"before any exact search it runs", 1, {false, false, 5000}, 0.6, 0, true},
+        {"not once a route is found", 1, {true, false, 10}, 0.6, 1000, false},
+        {"not once the time is up", 1, {false, true, 10}, 0.6, 1000, false},
+        {"not when it cannot widen the arc set", 1, {false, false, 10}, 1.0, 1000, false},
+    };
+    for (const auto& c : cases) {
+        history.lastExactLabels = c.lastExact;
+        EXPECT_EQ(roundRuns(c.round, c.soFar, c.share, history, tuning), c.runs) << c.name;
+    }
+    EXPECT_DOUBLE_EQ(roundShare(0.6, 0), 0.6);
+    EXPECT_DOUBLE_EQ(roundShare(0.6, 2), 0.9);
+}
+
+TEST(PricingRounds, TableAndRoundsFollowTheLastCall) {
+    const BoundTuning tuning;
+    PricingHistory history;
+    history.lastSearchLabels = 10;
+    EXPECT_EQ(boundsForCall(history, false, tuning).work, tuning.leastWork);
+    history.lastSearchLabels = 10000;
+    EXPECT_EQ(boundsForCall(history, false, tuning).work, 200.0 * 10000);
+    history.lastSearchLabels = 1000000;
+    EXPECT_EQ(boundsForCall(history, false, tuning).work, tuning.work);
+    history.lastSearchLabels = 10;
+    EXPECT_EQ(boundsForCall(history, true, tuning).work, tuning.work);  // Farkas: the finest
+
+    const RoundTuning rounds;
+    EXPECT_EQ(heuristicRounds(rounds, SearchMethod::Bounded, false), 3);
+    EXPECT_EQ(heuristicRounds(rounds, SearchMethod::Bounded, true), 1);  // a dive
+    EXPECT_EQ(heuristicRounds(rounds, SearchMethod::Basic, false), 1);
+}
+
+}  // namespace
+}  // namespace fleet
