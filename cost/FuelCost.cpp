@@ -4,43 +4,6 @@
 
 namespace fleet {
 
-double truncateToGrid(double y, double epsilon) {
-    return static_cast<double>(static_cast<int64_t>(y / epsilon)) * epsilon;
-}
-
-double arcFuelCost(const RoadFuel& f, int32_t distance, double speed, int32_t load,
-                   double epsilon) {
-    const double perMetre = ((f.engine / speed + f.curb) + static_cast<double>(load) * f.load) +
-                            (speed * f.aero) * speed;
-    return truncateToGrid(perMetre * (static_cast<double>(distance) * f.price), epsilon);
-}
-
-double speedFuelCost(const RoadFuel& f, int32_t distance, double speed, double epsilon) {
-    // No distance burns no fuel; this also keeps a zero speed on a zero
-    // stretch (0 x infinity) away from the integer conversion.
-    if (distance == 0)
-        return 0.0;
-    const double perMetre = f.engine / speed + (speed * f.aero) * speed;
-    return truncateToGrid(perMetre * (static_cast<double>(distance) * f.price), epsilon);
-}
-
-double shipFuelCost(const ShipFuel& f, int32_t distance, double speed) {
-    const double perUnit = (speed * f.quadratic * speed - speed * f.linear) + f.constant;
-    return perUnit * static_cast<double>(distance);
-}
-
-double legFuelCost(const CostModel& model, int32_t distance, double speed, int32_t load) {
-    return model.fleet == Fleet::Road
-               ? arcFuelCost(model.roadFuel, distance, speed, load, model.epsilon)
-               : shipFuelCost(model.shipFuel, distance, speed);
-}
-
-double stretchFuelCost(const CostModel& model, int32_t distance, double speed) {
-    return model.fleet == Fleet::Road
-               ? speedFuelCost(model.roadFuel, distance, speed, model.epsilon)
-               : shipFuelCost(model.shipFuel, distance, speed);
-}
-
 double homeSpeed(const CostModel& model) {
     return model.fleet == Fleet::Road ? model.costOptimalSpeed : model.lowerSpeed;
 }

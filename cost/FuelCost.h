@@ -8,15 +8,33 @@ namespace fleet {
 
 // Road costs are kept on a grid of epsilon so that sums of them compare exactly:
 // y cut toward zero to a whole multiple of epsilon.
-double truncateToGrid(double y, double epsilon);
+inline double truncateToGrid(double y, double epsilon) {
+    return static_cast<double>(static_cast<int64_t>(y / epsilon)) * epsilon;
+}
 
 // Road: fuel cost of an arc, truncated to a multiple of epsilon.
-double arcFuelCost(const RoadFuel& fuel, int32_t distance, double speed, int32_t load,
-                   double epsilon);
+inline double arcFuelCost(const RoadFuel& f, int32_t distance, double speed, int32_t load,
+                          double epsilon) {
+    const double perMetre = ((f.engine / speed + f.curb) + static_cast<double>(load) * f.load) +
+                            (speed * f.aero) * speed;
+    return truncateToGrid(perMetre * (static_cast<double>(distance) * f.price), epsilon);
+}
+
 // Road: the speed-dependent part of arcFuelCost, truncated the same way.
-double speedFuelCost(const RoadFuel& fuel, int32_t distance, double speed, double epsilon);
+inline double speedFuelCost(const RoadFuel& f, int32_t distance, double speed, double epsilon) {
+    // No distance burns no fuel; this also keeps a zero speed on a zero
+    // stretch (0 x infinity) away from the integer conversion.
+    if (distance == 0)
+        return 0.0;
+    const double perMetre = f.engine / speed + (speed * f.aero) * speed;
+    return truncateToGrid(perMetre * (static_cast<double>(distance) * f.price), epsilon);
+}
+
 // Sea: fuel of a leg, no rounding.
-double shipFuelCost(const ShipFuel& fuel, int32_t distance, double speed);
+inline double shipFuelCost(const ShipFuel& f, int32_t distance, double speed) {
+    const double perUnit = (speed * f.quadratic * speed - speed * f.linear) + f.constant;
+    return perUnit * static_cast<double>(distance);
+}
 
 // The same for the benchmark truck and ship.
 inline double arcFuelCost(int32_t distance, double speed, int32_t load, double epsilon) {
@@ -31,11 +49,20 @@ inline double shipFuelCost(int32_t distance, double speed) {
 
 // --- What the rest of the program prices with ---------------------------------
 
-// The fuel of one leg with `load` on board (ignored at sea).
-double legFuelCost(const CostModel& model, int32_t distance, double speed, int32_t load);
+// The fuel of one leg with `load` on board (ignored at sea). Inline, as the
+// two below: the labelling prices every leg of a path with them.
+inline double legFuelCost(const CostModel& model, int32_t distance, double speed, int32_t load) {
+    return model.fleet == Fleet::Road
+               ? arcFuelCost(model.roadFuel, distance, speed, load, model.epsilon)
+               : shipFuelCost(model.shipFuel, distance, speed);
+}
 // The fuel of a stretch whose speed the cost curve changes: the part of the
 // leg fuel that depends on the speed on the road, the whole leg fuel at sea.
-double stretchFuelCost(const CostModel& model, int32_t distance, double speed);
+inline double stretchFuelCost(const CostModel& model, int32_t distance, double speed) {
+    return model.fleet == Fleet::Road
+               ? speedFuelCost(model.roadFuel, distance, speed, model.epsilon)
+               : shipFuelCost(model.shipFuel, distance, speed);
+}
 // The speed of the way back to the depot as a route's cost prices it: the
 // road's cost-optimal speed, the sea's lowest.
 double homeSpeed(const CostModel& model);
