@@ -248,6 +248,142 @@ void writeLegend(SvgWriter& svg, double y, double lowest, double highest, Fleet 
 
 }  // namespace
 
+namespace {
+
+// The time axis: grid lines over all rows from `top` down to `height`, labels above them.
+void writeTimeAxis(SvgWriter& svg, const Layout& layout, double step, double top, double height,
+                   Fleet fleet) {
+    svg.open("g");
+    svg.attribute("class", "axis");
+    for (double t = layout.start; t <= layout.end + 1e-9; t += step) {
+        const double x = layout.x(t);
+        svg.open("line");
+        svg.attribute("x1", x);
+        svg.attribute("y1", top - 8);
+        svg.attribute("x2", x);
+        svg.attribute("y2", height - 30);
+        svg.attribute("stroke", "#dddddd");
+        svg.close();
+        writeText(svg, x, top - 12, clockText(t, fleet), "middle", "10");
+    }
+    writeText(
+        svg, layout.left + layout.width / 2, height - 10,
+        fleet == Fleet::Road ? "time (h:mm:ss from the start of the day)" : "time (instance units)",
+        "middle", "11");
+    svg.close();
+}
+
+// The speeds of a route's legs as one bar, with its waits and services.
+struct Bar {
+    const Layout& layout;
+    double y;
+    double lowest;
+    double highest;
+    Fleet fleet;
+};
+
+void writeLeg(SvgWriter& svg, const Bar& bar, const RouteReport& route, std::size_t k) {
+    const LegReport& leg = route.legs[k];
+    const Fleet fleet = bar.fleet;
+    const double arrival =
+        k < route.customers.size() ? route.customers[k].arrival : route.returnTime;
+    const double driveStart = arrival - leg.travelTime;
+    std::string tip = "leg " + std::to_string(leg.from) + " -> " + std::to_string(leg.to) + ": " +
+                      std::to_string(leg.distance) + (fleet == Fleet::Road ? " m at " : " at ") +
+                      format("%.3f", leg.speed) + (fleet == Fleet::Road ? " m/s" : "") + ", " +
+                      clockText(driveStart, fleet) + " to " + clockText(arrival, fleet) +
+                      ", fuel cost " + format("%.4f", leg.fuelCost);
+    if (fleet == Fleet::Road)
+        tip += ", load " + std::to_string(leg.load) + " kg";
+    const Layout& layout = bar.layout;
+    writeRect(svg, layout.x(driveStart), bar.y, layout.x(arrival) - layout.x(driveStart),
+              kBarHeight, speedColour(leg.speed, bar.lowest, bar.highest), tip);
+}
+
+void writeStop(SvgWriter& svg, const Bar& bar, const StopReport& s) {
+    const Layout& layout = bar.layout;
+    const Fleet fleet = bar.fleet;
+    const double y = bar.y;
+    if (s.waiting > 0.0) {
+        writeRect(svg, layout.x(s.arrival), y, layout.x(s.start) - layout.x(s.arrival), kBarHeight,
+                  "url(#waiting)",
+                  "waiting at " + std::to_string(s.node) + ": " + clockText(s.arrival, fleet) +
+                      " to " + clockText(s.start, fleet));
+    }
+    writeRect(svg, layout.x(s.start), y, layout.x(s.departure) - layout.x(s.start), kBarHeight,
+              "#333333",
+              "customer " + std::to_string(s.node) + ": service " + clockText(s.start, fleet) +
+                  " to " + clockText(s.departure, fleet) + ", window " + clockText(s.ready, fleet) +
+                  " to " + clockText(s.due, fleet) + ", demand " + std::to_string(s.demand));
+    const double serviceWidth = layout.x(s.departure) - layout.x(s.start);
+    const std::string label = std::to_string(s.node);
+    if (serviceWidth >= 7.0 * static_cast<double>(label.size())) {
+        svg.open("text");
+        svg.attribute("x", (layout.x(s.start) + layout.x(s.departure)) / 2);
+        svg.attribute("y", y + 12);
+        svg.attribute("font-size", "10");
+        svg.attribute("text-anchor", "middle");
+        svg.attribute("fill", "white");
+        svg.content(label);
+        svg.close();
+    } else {
+        writeText(svg, layout.x(s.start), y - 2, label, "middle", "8");
+    }
+}
+
+// The windows, one thin bar per customer in its lane under the route's bar,
+// with a tick at the start of service.
+void writeWindows(SvgWriter& svg, const Bar& bar, const RouteReport& route,
+                  const std::vector<int>& lanes) {
+    const Layout& layout = bar.layout;
+    const Fleet fleet = bar.fleet;
+    const double laneTop = bar.y + kBarHeight + 4.0;
+    for (std::size_t k = 0; k < route.customers.size(); ++k) {
+        const StopReport& s = route.customers[k];
+        const double ly = laneTop + lanes[k] * kLaneHeight + 8.0;
+        writeText(svg, layout.x(s.ready) + 1.0, ly - 2.5, std::to_string(s.node), "start", "7");
+        svg.open("line");
+        svg.attribute("x1", layout.x(s.ready));
+        svg.attribute("y1", ly);
+        svg.attribute("x2", std::max(layout.x(s.due), layout.x(s.ready) + 1.0));
+        svg.attribute("y2", ly);
+        svg.attribute("stroke", "#d9822b");
+        svg.attribute("stroke-width", "3");
+        svg.open("title");
+        svg.content("window of customer " + std::to_string(s.node) + ": " +
+                    clockText(s.ready, fleet) + " to " + clockText(s.due, fleet));
+        svg.close();
+        svg.close();
+        svg.open("line");
+        svg.attribute("x1", layout.x(s.start));
+        svg.attribute("y1", ly - 2.5);
+        svg.attribute("x2", layout.x(s.start));
+        svg.attribute("y2", ly + 2.5);
+        svg.attribute("stroke", "#333333");
+        svg.attribute("stroke-width", "1.5");
+        svg.close();
+    }
+}
+
+void writeRoute(SvgWriter& svg, const Bar& bar, const RouteReport& route, std::size_t r,
+                const std::vector<int>& lanes) {
+    svg.open("g");
+    svg.attribute("class", "vehicle");
+    svg.attribute("id", "vehicle-" + std::to_string(r + 1));
+    writeText(svg, 10, bar.y + 12, "vehicle " + std::to_string(r + 1));
+    writeText(svg, 10, bar.y + 24, format("cost %.2f", route.cost), "start", "9");
+    for (std::size_t k = 0; k < route.legs.size(); ++k) {
+        writeLeg(svg, bar, route, k);
+        if (k >= route.customers.size())
+            break;
+        writeStop(svg, bar, route.customers[k]);
+    }
+    writeWindows(svg, bar, route, lanes);
+    svg.close();
+}
+
+}  // namespace
+
 std::string timelineSvg(const SolutionReport& report, const CostModel& model) {
     const Fleet fleet = report.fleet;
     Layout layout;
@@ -296,111 +432,11 @@ std::string timelineSvg(const SolutionReport& report, const CostModel& model) {
     writeLegend(svg, 36, lowest, highest, fleet);
     if (report.routes.empty())
         writeText(svg, layout.left, top + 10, "no solution");
-
-    // Time axis: grid lines over all rows, labels above them.
-    svg.open("g");
-    svg.attribute("class", "axis");
-    for (double t = layout.start; t <= layout.end + 1e-9; t += step) {
-        const double x = layout.x(t);
-        svg.open("line");
-        svg.attribute("x1", x);
-        svg.attribute("y1", top - 8);
-        svg.attribute("x2", x);
-        svg.attribute("y2", height - 30);
-        svg.attribute("stroke", "#dddddd");
-        svg.close();
-        writeText(svg, x, top - 12, clockText(t, fleet), "middle", "10");
-    }
-    writeText(
-        svg, layout.left + layout.width / 2, height - 10,
-        fleet == Fleet::Road ? "time (h:mm:ss from the start of the day)" : "time (instance units)",
-        "middle", "11");
-    svg.close();
+    writeTimeAxis(svg, layout, step, top, height, fleet);
 
     double y = top;
     for (std::size_t r = 0; r < report.routes.size(); ++r) {
-        const RouteReport& route = report.routes[r];
-        svg.open("g");
-        svg.attribute("class", "vehicle");
-        svg.attribute("id", "vehicle-" + std::to_string(r + 1));
-        writeText(svg, 10, y + 12, "vehicle " + std::to_string(r + 1));
-        writeText(svg, 10, y + 24, format("cost %.2f", route.cost), "start", "9");
-
-        for (std::size_t k = 0; k < route.legs.size(); ++k) {
-            const LegReport& leg = route.legs[k];
-            const double arrival =
-                k < route.customers.size() ? route.customers[k].arrival : route.returnTime;
-            const double driveStart = arrival - leg.travelTime;
-            std::string tip =
-                "leg " + std::to_string(leg.from) + " -> " + std::to_string(leg.to) + ": " +
-                std::to_string(leg.distance) + (fleet == Fleet::Road ? " m at " : " at ") +
-                format("%.3f", leg.speed) + (fleet == Fleet::Road ? " m/s" : "") + ", " +
-                clockText(driveStart, fleet) + " to " + clockText(arrival, fleet) + ", fuel cost " +
-                format("%.4f", leg.fuelCost);
-            if (fleet == Fleet::Road)
-                tip += ", load " + std::to_string(leg.load) + " kg";
-            writeRect(svg, layout.x(driveStart), y, layout.x(arrival) - layout.x(driveStart),
-                      kBarHeight, speedColour(leg.speed, lowest, highest), tip);
-            if (k >= route.customers.size())
-                break;
-            const StopReport& s = route.customers[k];
-            if (s.waiting > 0.0) {
-                writeRect(svg, layout.x(s.arrival), y, layout.x(s.start) - layout.x(s.arrival),
-                          kBarHeight, "url(#waiting)",
-                          "waiting at " + std::to_string(s.node) + ": " +
-                              clockText(s.arrival, fleet) + " to " + clockText(s.start, fleet));
-            }
-            writeRect(svg, layout.x(s.start), y, layout.x(s.departure) - layout.x(s.start),
-                      kBarHeight, "#333333",
-                      "customer " + std::to_string(s.node) + ": service " +
-                          clockText(s.start, fleet) + " to " + clockText(s.departure, fleet) +
-                          ", window " + clockText(s.ready, fleet) + " to " +
-                          clockText(s.due, fleet) + ", demand " + std::to_string(s.demand));
-            const double serviceWidth = layout.x(s.departure) - layout.x(s.start);
-            const std::string label = std::to_string(s.node);
-            if (serviceWidth >= 7.0 * static_cast<double>(label.size())) {
-                svg.open("text");
-                svg.attribute("x", (layout.x(s.start) + layout.x(s.departure)) / 2);
-                svg.attribute("y", y + 12);
-                svg.attribute("font-size", "10");
-                svg.attribute("text-anchor", "middle");
-                svg.attribute("fill", "white");
-                svg.content(label);
-                svg.close();
-            } else {
-                writeText(svg, layout.x(s.start), y - 2, label, "middle", "8");
-            }
-        }
-
-        // The windows, one thin bar per customer under its number, with a tick
-        // at the start of service.
-        const double laneTop = y + kBarHeight + 4.0;
-        for (std::size_t k = 0; k < route.customers.size(); ++k) {
-            const StopReport& s = route.customers[k];
-            const double ly = laneTop + lanes[r][k] * kLaneHeight + 8.0;
-            writeText(svg, layout.x(s.ready) + 1.0, ly - 2.5, std::to_string(s.node), "start", "7");
-            svg.open("line");
-            svg.attribute("x1", layout.x(s.ready));
-            svg.attribute("y1", ly);
-            svg.attribute("x2", std::max(layout.x(s.due), layout.x(s.ready) + 1.0));
-            svg.attribute("y2", ly);
-            svg.attribute("stroke", "#d9822b");
-            svg.attribute("stroke-width", "3");
-            svg.open("title");
-            svg.content("window of customer " + std::to_string(s.node) + ": " +
-                        clockText(s.ready, fleet) + " to " + clockText(s.due, fleet));
-            svg.close();
-            svg.close();
-            svg.open("line");
-            svg.attribute("x1", layout.x(s.start));
-            svg.attribute("y1", ly - 2.5);
-            svg.attribute("x2", layout.x(s.start));
-            svg.attribute("y2", ly + 2.5);
-            svg.attribute("stroke", "#333333");
-            svg.attribute("stroke-width", "1.5");
-            svg.close();
-        }
-        svg.close();
+        writeRoute(svg, Bar{layout, y, lowest, highest, fleet}, report.routes[r], r, lanes[r]);
         y += kBarHeight + 4.0 + laneCounts[r] * kLaneHeight + kRowGap;
     }
     svg.close();
