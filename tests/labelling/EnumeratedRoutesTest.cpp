@@ -1,0 +1,479 @@
+// The program against every elementary route of small generated instances,
+// enumerated and priced at their least cost apart from the program
+// (support/RouteTree.h), with reduced costs written out by the test: what a
+// prefix's completion bound promises (no route through it has a lower reduced
+// cost), what the least route bound promises (no route at all has), what the
+// route pricing gives each route, and the same answers once the customers sit
+// at indices past the first word of a visited set.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "labelling/CompletionBound.h"
+#include "labelling/Extension.h"
+#include "labelling/RouteSchedule.h"
+#include "labelling/Search.h"
+#include "labelling/SearchFixtures.h"
+#include "support/RouteTree.h"
+
+namespace fleet {
+namespace {
+
+using testing::DualTerms;
+using testing::RouteNode;
+using testing::RouteTree;
+
+// --- The program's interfaces, called in one place ----------------------------
+
+// The cut duals of `d` as the program takes them.
+CutDuals cutDualsOf(const DualTerms& d) {
+    CutDuals cuts;
+    cuts.n = static_cast<int>(d.pi.size());
+    for (const auto& row : d.arc)
+        cuts.values.insert(cuts.values.end(), row.begin(), row.end());
+    for (std::size_t r = 0; r < d.subsetRows.size(); ++r)
+        cuts.addSubsetRow(d.subsetRows[r], d.charges[r]);
+    return cuts;
+}
+
+// The duals of `d` as a pricing call takes them.
+PricingDuals pricingDualsOf(const DualTerms& d) {
+    const CutDuals cuts = cutDualsOf(d);
+    return testing::dualsOf(d.pi, d.fleetDual, d.farkas, &cuts);
+}
+
+// The bounds built for one set of duals on one graph, and the two questions
+// asked of them: the bound of a route's prefix (the label the search holds at
+// its end, with what its path surely costs and its dual cost) and the least
+// bound of any route.
+class BoundsUnderTest {
+  public:
+    BoundsUnderTest(const SearchInput& in, const BitMatrix& graph, const DualTerms& d)
+        : in_(in), cuts_(cutDualsOf(d)) {
+        bounds_.prepare(in.model, in.customers, graph, d.pi, in.vehicleCapacity, d.farkas,
+                        BoundTuning{}, cuts_.empty() ? nullptr : &cuts_);
+        bounds_.build();
+    }
+
+    double ofPrefix(const std::vector<int>& ids, double dualCost) const {
+        Label label;
+        label.visited.assign(in_.wordsPerRow, 0);
+        for (int id : ids) {
+            const Customer& c = in_.customers[id];
+            label.prefix =
+                label.path.empty()
+                    ? rootPrefix(in_.model, c)
+                    : extendPrefix(in_.model, label.prefix, in_.customers[label.lastCustomer()], c);
+            label.path.push_back({id, 0.0, 0.0});
+            label.load += c.demand;
+            setBit(label.visited.data(), id);
+        }
+        label.dualCost = dualCost;
+        return bounds_.routeBound(label);
+    }
+    double leastRoute(const BitMatrix& graph, double fleetDual) const {
+        return bounds_.leastRouteBound(graph, fleetDual);
+    }
+
+  private:
+    const SearchInput& in_;
+    CutDuals cuts_;
+    CompletionBounds bounds_;
+};
+
+// The search's graph for these duals: the exact arc reduction.
+BitMatrix graphOf(const SearchInput& in, const DualTerms& d) {
+    return buildPricingGraph(in.feasibleArcs, closingDuals(d.pi, cutDualsOf(d)), d.fleetDual,
+                             in.numCustomers, {}, in.model);
+}
+
+struct BestRoute {
+    std::vector<int> ids;  // empty when no route has a negative reduced cost
+    double reducedCost = 0.0;
+    double routeCost = 0.0;
+};
+
+// The exact search on that graph at the root: its best route.
+BestRoute searchBest(const SearchInput& in, const DualTerms& d) {
+    BitMatrix graph = graphOf(in, d);
+    RouteList routes;
+    EXPECT_TRUE(testing::searchRoutes(in, graph, pricingDualsOf(d), routes, {},
+                                      testing::searchHow(true, false)));
+    BestRoute best;
+    if (routes.empty())
+        return best;
+    best.ids = customerIdsOf(routes.front());
+    best.reducedCost = routes.front().reducedCost;
+    best.routeCost = routes.front().routeCost;
+    return best;
+}
+
+// What a solution's route is priced at (NaN where the pricing refuses it).
+double priceOf(const SearchInput& in, const std::vector<int>& ids) {
+    const RouteSchedule s = scheduleBehindCost(in.customers, ids, in.model, in.lowerSpeedArcs);
+    const bool priced = s.source != CostSource::NotExtendable && s.source != CostSource::Unpriced;
+    return priced ? s.routeCost : std::nan("");
+}
+
+// --- Instances, duals and the checks ------------------------------------------------
+
+struct InstanceCase {
+    Fleet fleet;
+    uint32_t seed;
+    int customers;
+    int capacityInDemands;  // vehicle capacity in units of the largest demand
+    double width;           // of the windows, as a share of the horizon
+};
+
+// Tight to wide windows, two to three customers' worth of capacity.
+const std::vector<InstanceCase>& instanceTable() {
+    static const std::vector<InstanceCase> table = {
+        {Fleet::Road, 101, 9, 3, 0.25},  {Fleet::Road, 113, 10, 2, 0.35},
+        {Fleet::Road, 103, 11, 3, 0.15}, {Fleet::Sea, 201, 9, 3, 0.3},
+        {Fleet::Sea, 202, 10, 2, 0.6},   {Fleet::Sea, 212, 11, 2, 0.25},
+    };
+    return table;
+}
+
+GeneratedInstance generatedOf(const InstanceCase& c) {
+    GeneratorOptions o =
+        c.fleet == Fleet::Road ? GeneratorOptions{} : maritimeOptions(c.seed, c.customers);
+    o.seed = c.seed;
+    o.customers = c.customers;
+    o.capacity = o.maxDemand * c.capacityInDemands;
+    o.minWidth = static_cast<int>(o.horizon * c.width * 0.5);
+    o.maxWidth = static_cast<int>(o.horizon * c.width);
+    return generateInstance(o);
+}
+
+SearchInput inputOf(const GeneratedInstance& g, Fleet fleet) {
+    SearchInput in = testing::searchInputFor(testing::readGenerated(g, fleet), fleet);
+    in.maxRoutesPerCall = 5;
+    return in;
+}
+
+// A grid of a minute or of 0.4 maritime hours: routes are checked against
+// costs of schedules the model allows, so a coarser grid only makes the
+// checks a little weaker.
+double treeStep(Fleet fleet) { return fleet == Fleet::Road ? 60.0 : 0.4; }
+
+struct Enumerated {
+    std::string name;
+    SearchInput in;
+    RouteTree tree;
+    std::vector<std::vector<int>> ids;  // by node
+    std::vector<double> price;          // the program's, by node
+};
+
+Enumerated enumerated(const std::string& name, SearchInput in, const BitMatrix& arcs) {
+    Enumerated e{name, std::move(in), {}, {}, {}};
+    e.tree = testing::enumerateRoutes(e.in.customers, arcs, e.in.vehicleCapacity, e.in.model,
+                                      treeStep(e.in.model.fleet), 200000);
+    EXPECT_TRUE(e.tree.complete) << name;
+    for (std::size_t i = 0; i < e.tree.nodes.size(); ++i) {
+        e.ids.push_back(e.tree.idsOf(static_cast<int32_t>(i)));
+        e.price.push_back(priceOf(e.in, e.ids.back()));
+    }
+    return e;
+}
+
+std::vector<Enumerated> enumeratedTable(Fleet fleet) {
+    std::vector<Enumerated> out;
+    for (const InstanceCase& c : instanceTable()) {
+        if (c.fleet != fleet)
+            continue;
+        std::ostringstream name;
+        name << (fleet == Fleet::Road ? "road" : "sea") << " seed " << c.seed << " customers "
+             << c.customers;
+        SearchInput in = inputOf(generatedOf(c), fleet);
+        const BitMatrix arcs = in.feasibleArcs;
+        out.push_back(enumerated(name.str(), std::move(in), arcs));
+    }
+    return out;
+}
+
+enum class Cuts { None, ArcsAndSubsetRows };
+
+// Duals that make a good share of the routes pay: each customer's pi about
+// what serving it alone costs (some left at 0, so the arc reduction drops
+// them), and, when asked, credits on the arcs into a few customer sets with
+// pi raised to match, and subset rows that charge a route.
+DualTerms drawDuals(const Enumerated& e, std::mt19937& rng, bool farkas, Cuts cuts) {
+    const int n = e.in.numCustomers;
+    auto uniform = [&] { return rng() / 4294967296.0; };
+    std::vector<double> alone(n, 0.0);
+    double scale = 0.0;
+    for (const RouteNode& node : e.tree.nodes) {
+        if (node.parent < 0) {
+            alone[node.customer] = node.cost;
+            scale = std::max(scale, node.cost);
+        }
+    }
+    DualTerms d;
+    d.farkas = farkas;
+    d.pi.resize(n);
+    for (int j = 0; j < n; ++j)
+        d.pi[j] = uniform() < 0.15 ? 0.0 : -alone[j] * (0.3 + 0.9 * uniform());
+    d.fleetDual = scale * (uniform() - 0.6);
+    if (cuts == Cuts::None)
+        return d;
+    d.arc.assign(n + 1, std::vector<double>(n, 0.0));
+    for (int k = 0, sets = 1 + static_cast<int>(uniform() * 3); k < sets; ++k) {
+        std::vector<uint8_t> member(n);
+        for (uint8_t& m : member)
+            m = uniform() < 0.5;
+        const double credit = 0.4 * scale * uniform();
+        for (int from = -1; from < n; ++from) {
+            for (int to = 0; to < n; ++to) {
+                if (member[to] && (from < 0 || !member[from]))
+                    d.arc[from < 0 ? n : from][to] -= credit;
+            }
+        }
+    }
+    for (double& p : d.pi) {
+        if (uniform() < 0.3)
+            p = std::max(p, 0.0) + 0.1 * scale * uniform();
+    }
+    for (int k = 0, rows = static_cast<int>(uniform() * 8); k < rows; ++k) {
+        std::array<int32_t, 3> triple{};
+        for (int32_t& c : triple)
+            c = static_cast<int32_t>(uniform() * n);
+        if (triple[0] != triple[1] && triple[0] != triple[2] && triple[1] != triple[2]) {
+            d.subsetRows.push_back(triple);
+            d.charges.push_back(scale * uniform());
+        }
+    }
+    return d;
+}
+
+struct BoundCheck {
+    int violations = 0;  // prefixes whose bound lies above a route through them
+    std::string firstViolation;
+    double best = std::numeric_limits<double>::infinity();  // least reduced cost on the graph
+    double least = 0.0;                                     // the least route bound
+};
+
+bool above(double bound, double reducedCost) {
+    return bound > reducedCost + 1e-9 * (1.0 + std::fabs(reducedCost));
+}
+
+// Every prefix on the graph against the least reduced cost of the routes
+// through it. A route costs the least of the oracle's schedule and the
+// program's price: the search compares bounds with the latter.
+BoundCheck checkBounds(const Enumerated& e, const DualTerms& d) {
+    const RouteTree& tree = e.tree;
+    const BitMatrix graph = graphOf(e.in, d);
+    const BoundsUnderTest bounds(e.in, graph, d);
+    const std::size_t size = tree.nodes.size();
+    std::vector<uint8_t> onGraph(size, 0);
+    std::vector<double> dual(size), below(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        const RouteNode& node = tree.nodes[i];
+        const int p = node.parent;
+        onGraph[i] = p < 0 ? graph[node.customer][node.customer]
+                           : onGraph[p] && graph[tree.nodes[p].customer][node.customer];
+        if (!onGraph[i])
+            continue;
+        dual[i] = d.of(e.ids[i]);
+        const double cost = std::isnan(e.price[i]) ? node.cost : std::min(node.cost, e.price[i]);
+        below[i] = d.farkas ? dual[i] : dual[i] + cost;
+    }
+    // Depth first: a node's routes are its own and those of the nodes after it.
+    for (std::size_t i = size; i-- > 0;) {
+        const int p = tree.nodes[i].parent;
+        if (onGraph[i] && p >= 0)
+            below[p] = std::min(below[p], below[i]);
+    }
+    BoundCheck out;
+    for (std::size_t i = 0; i < size; ++i) {
+        if (!onGraph[i])
+            continue;
+        if (tree.nodes[i].parent < 0)
+            out.best = std::min(out.best, below[i]);
+        const std::vector<int>& ids = e.ids[i];
+        const double bound = bounds.ofPrefix(ids, dual[i]);
+        if (above(bound, below[i]) && out.violations++ == 0) {
+            std::ostringstream s;
+            s << "prefix";
+            for (int id : ids)
+                s << " " << id;
+            s << ": bound " << bound << " above " << below[i];
+            out.firstViolation = s.str();
+        }
+    }
+    out.least = bounds.leastRoute(graph, d.fleetDual);
+    return out;
+}
+
+// Two draws of duals for each of exact and Farkas pricing, without and with
+// cut duals, on each instance of the fleet's table.
+void checkBoundsOnTable(Fleet fleet) {
+    for (const Enumerated& e : enumeratedTable(fleet)) {
+        std::mt19937 rng(static_cast<uint32_t>(e.tree.nodes.size()));
+        int improving = 0;
+        for (bool farkas : {false, true}) {
+            for (Cuts cuts : {Cuts::None, Cuts::ArcsAndSubsetRows}) {
+                for (int draw = 0; draw < 2; ++draw) {
+                    const std::string name = e.name + (farkas ? " farkas" : " exact") +
+                                             (cuts == Cuts::None ? "" : " with cut duals");
+                    const BoundCheck check = checkBounds(e, drawDuals(e, rng, farkas, cuts));
+                    EXPECT_EQ(check.violations, 0) << name << ", first " << check.firstViolation;
+                    EXPECT_FALSE(above(check.least, check.best)) << name;
+                    improving += check.best < -e.in.model.epsilon;
+                }
+            }
+        }
+        // Most draws leave routes that pay, so the bounds have work to do.
+        EXPECT_GE(improving, 4) << e.name;
+    }
+}
+
+TEST(CompletionBounds, HoldForEveryEnumeratedRoadRoute) { checkBoundsOnTable(Fleet::Road); }
+
+TEST(CompletionBounds, HoldForEveryEnumeratedSeaRoute) { checkBoundsOnTable(Fleet::Sea); }
+
+// Every route some schedule can drive is priced, at no more than the
+// oracle's schedule costs, give or take the road's truncation. (That the
+// price is no less than the least cost shows in the schedule behind it, which
+// the table of sequences checks.)
+TEST(RoutePricing, PricesEveryEnumeratedRouteNoDearerThanTheOracle) {
+    for (Fleet fleet : {Fleet::Road, Fleet::Sea}) {
+        for (const Enumerated& e : enumeratedTable(fleet)) {
+            int refused = 0, dearer = 0;
+            for (std::size_t i = 0; i < e.tree.nodes.size(); ++i) {
+                const RouteNode& node = e.tree.nodes[i];
+                const double allowance = testing::priceTruncation(e.in.model, e.ids[i].size() + 1);
+                refused += std::isnan(e.price[i]);
+                dearer += e.price[i] > node.cost + allowance;
+            }
+            EXPECT_EQ(refused, 0) << e.name;
+            EXPECT_EQ(dearer, 0) << e.name;
+        }
+    }
+}
+
+// --- Customers past the first word of a visited set ---------------------------------
+
+constexpr int kPadding = 64;
+
+// The instance with `kPadding` customers before its own, far from everything
+// (so that no real customer counts them among its nearest), with the widest
+// real window and a real demand: customers with no dual, which the arc
+// reduction drops as the master's rows without a dual would be.
+GeneratedInstance padded(const GeneratedInstance& g, int32_t far) {
+    const int nodes = static_cast<int>(g.demand.size());
+    const int size = nodes + kPadding;
+    auto original = [&](int k) { return k == 0 ? 0 : k - kPadding; };
+    auto isPadding = [&](int k) { return k >= 1 && k <= kPadding; };
+    GeneratedInstance p = g;
+    p.distances.assign(size, std::vector<int32_t>(size, far));
+    p.demand.assign(size, *std::max_element(g.demand.begin() + 1, g.demand.end()));
+    p.readyTime.assign(size, 0);
+    p.dueTime.assign(size, *std::max_element(g.dueTime.begin() + 1, g.dueTime.end()));
+    p.serviceTime.assign(size, 0);
+    for (int i = 0; i < size; ++i) {
+        p.distances[i][i] = 0;
+        if (isPadding(i))
+            continue;
+        const int a = original(i);
+        p.demand[i] = g.demand[a];
+        p.readyTime[i] = g.readyTime[a];
+        p.dueTime[i] = g.dueTime[a];
+        p.serviceTime[i] = g.serviceTime[a];
+        for (int j = 0; j < size; ++j) {
+            if (!isPadding(j))
+                p.distances[i][j] = g.distances[a][original(j)];
+        }
+    }
+    return p;
+}
+
+// The same duals on the padded instance: the real customers moved up, none
+// for the padding.
+DualTerms paddedDuals(const DualTerms& d) {
+    const int n = static_cast<int>(d.pi.size());
+    DualTerms p = d;
+    p.pi.assign(n + kPadding, 0.0);
+    std::copy(d.pi.begin(), d.pi.end(), p.pi.begin() + kPadding);
+    if (!d.arc.empty()) {
+        p.arc.assign(n + kPadding + 1, std::vector<double>(n + kPadding, 0.0));
+        for (int from = -1; from < n; ++from) {
+            const auto& row = d.arc[from < 0 ? n : from];
+            std::copy(row.begin(), row.end(),
+                      p.arc[from < 0 ? n + kPadding : from + kPadding].begin() + kPadding);
+        }
+    }
+    for (auto& row : p.subsetRows) {
+        for (int32_t& c : row)
+            c += kPadding;
+    }
+    return p;
+}
+
+// The padded instance's own arcs among the real customers only: every route
+// on the search's graph, without a tree over the padding.
+BitMatrix realArcs(const SearchInput& in) {
+    BitMatrix arcs = in.feasibleArcs;
+    for (int i = 0; i < in.numCustomers; ++i) {
+        for (int j = 0; j < in.numCustomers; ++j)
+            arcs[i][j] = arcs[i][j] && i >= kPadding && j >= kPadding;
+    }
+    return arcs;
+}
+
+TEST(MultiWordSets, CustomersPastTheFirstWordGiveTheUnpaddedAnswers) {
+    for (const InstanceCase& c : {instanceTable()[0], instanceTable()[4]}) {
+        const GeneratedInstance g = generatedOf(c);
+        const SearchInput plainInput = inputOf(g, c.fleet);
+        const Enumerated plain = enumerated("plain", plainInput, plainInput.feasibleArcs);
+        const int32_t far = c.fleet == Fleet::Road ? 400000 : 6000;
+        const SearchInput paddedInput = inputOf(padded(g, far), c.fleet);
+        const Enumerated wide = enumerated("padded", paddedInput, realArcs(paddedInput));
+        ASSERT_EQ(wide.tree.nodes.size(), plain.tree.nodes.size());
+        std::mt19937 rng(c.seed);
+        for (Cuts cuts : {Cuts::None, Cuts::ArcsAndSubsetRows}) {
+            for (bool farkas : {false, true}) {
+                DualTerms d = drawDuals(plain, rng, farkas, cuts);
+                // A positive fleet dual would open routes of padding alone.
+                d.fleetDual = -std::fabs(d.fleetDual);
+                const DualTerms dp = paddedDuals(d);
+                const std::string name = std::string(c.fleet == Fleet::Road ? "road" : "sea") +
+                                         (farkas ? " farkas" : " exact") +
+                                         (cuts == Cuts::None ? "" : " with cut duals");
+
+                const BestRoute a = searchBest(plain.in, d);
+                const BestRoute b = searchBest(wide.in, dp);
+                ASSERT_FALSE(a.ids.empty()) << name;
+                std::vector<int> moved = a.ids;
+                for (int& id : moved)
+                    id += kPadding;
+                EXPECT_EQ(b.ids, moved) << name;
+                EXPECT_NEAR(b.reducedCost, a.reducedCost, 1e-9 * (1.0 + std::fabs(a.reducedCost)))
+                    << name;
+                EXPECT_EQ(b.routeCost, a.routeCost) << name;
+                EXPECT_EQ(priceOf(wide.in, moved), priceOf(plain.in, a.ids)) << name;
+
+                // Both find the least reduced cost of the enumeration.
+                const BoundCheck check = checkBounds(wide, dp);
+                EXPECT_EQ(check.violations, 0) << name << ", first " << check.firstViolation;
+                EXPECT_NEAR(check.best, checkBounds(plain, d).best, 1e-9) << name;
+                EXPECT_NEAR(a.reducedCost, check.best,
+                            testing::priceTruncation(plain.in.model, a.ids.size() + 1))
+                    << name;
+                EXPECT_FALSE(above(check.least, check.best)) << name;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace fleet
