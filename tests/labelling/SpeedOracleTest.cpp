@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "cost/FuelCost.h"
+#include "labelling/Extension.h"
 #include "labelling/LabellingFixtures.h"
+#include "labelling/PricingDuals.h"
 #include "labelling/RouteSchedule.h"
 #include "network/ArcMatrices.h"
 #include "support/SpeedOracle.h"
@@ -66,6 +68,24 @@ std::vector<Customer> customersOf(const SequenceCase& c) {
             k == 0 ? s.distanceIn : kFar, k + 1 == n ? c.distanceHome : kFar));
     }
     return customers;
+}
+
+// The route cost of the label the search makes for the sequence, with no
+// duals on every arc.
+double searchLabelCost(const std::vector<Customer>& customers, const CostModel& model,
+                       const BitMatrix& waits) {
+    const int n = static_cast<int>(customers.size());
+    const BitMatrix arcs(n, std::vector<bool>(n, true));
+    const LabelMaker maker(customers, model, waits, arcs, 1e9);
+    const PricingDuals none = PricingDuals::none(n);
+    Label label;
+    bool made = maker.root(0, none, label);
+    for (int k = 1; k < n && made; ++k)
+        made = maker.extend(label, k, none, label);
+    if (!made)
+        return std::nan("");
+    maker.price(label, false);
+    return label.routeCost;
 }
 
 // What the schedule behind the cost costs when every leg is priced exactly.
@@ -251,7 +271,8 @@ TEST(SpeedOracle, SplitFindsWhatEveryPairFinds) {
 // The program prices each sequence at its least cost, give or take the road's
 // truncation of each term: no dearer than the oracle's schedule, and the
 // schedule it names keeps the windows and speeds and costs, leg by leg, what
-// it says, so it is no cheaper than the least cost either.
+// it says, so it is no cheaper than the least cost either. The search's label
+// for the sequence carries the same cost.
 TEST(RoutePricing, MatchesTheLeastCostScheduleOnATableOfSequences) {
     for (const SequenceCase& c : sequenceTable()) {
         const CostModel model = modelOf(c.fleet);
@@ -264,6 +285,7 @@ TEST(RoutePricing, MatchesTheLeastCostScheduleOnATableOfSequences) {
         const RouteSchedule s = scheduleBehindCost(customers, ids, model, waits);
         ASSERT_NE(s.source, CostSource::NotExtendable) << c.name;
         ASSERT_NE(s.source, CostSource::Unpriced) << c.name;
+        EXPECT_EQ(searchLabelCost(customers, model, waits), s.routeCost) << c.name;
 
         const OracleBracket best =
             optimiseSpeeds({c.stops, c.distanceHome}, oracleModelOf(model), stepOf(c.fleet));
