@@ -180,10 +180,38 @@ struct LabelSearch::Run {
 LabelSearch::LabelSearch(const SearchInput& input)
     : input_(input), bounded_(input.method == SearchMethod::Bounded) {}
 
+void SearchGraph::build(const SearchCall& call, int n, int words, bool withReach) {
+    const BitMatrix& graph = *call.graph;
+    pricingRows.assign(n, WordRow(words, 0));
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) {
+            if (graph[i][j])
+                appendWord(pricingRows[i], j);
+        }
+    }
+    forcedStart.assign(n, 0);
+    forcedEnd.assign(n, 0);
+    for (const ArcDecision& arc : *call.decisions) {
+        if (!arc.forced)
+            continue;
+        assert(validId(arc.start, n) && validId(arc.end, n));
+        forcedStart[arc.start] = 1;
+        forcedEnd[arc.end] = 1;
+    }
+    successors.assign(n, {});
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) {
+            if (graph[i][j] && !(i == j && forcedEnd[i]))
+                successors[i].push_back(j);
+        }
+    }
+    if (withReach)
+        reach = transitiveClosure(pricingRows, n);
+}
+
 void LabelSearch::setUp(const SearchCall& call) {
     const int n = input_.numCustomers;
     const int words = input_.wordsPerRow;
-    const BitMatrix& graph = *call.graph;
     const PricingDuals& duals = *call.duals;
     const CostModel& model = input_.model;
     store_.clear();
@@ -191,38 +219,12 @@ void LabelSearch::setUp(const SearchCall& call) {
     for (LabelPool& pool : pools_)
         pool.reset(words);
     alive_.clear();
-    queued_.clear();
-    waiting_.clear();
-    head_ = 0;
-    pricingRows_.assign(n, WordRow(words, 0));
-    successors_.assign(n, {});
-    for (int i = 0; i < n; ++i) {
-        for (int j = 0; j < n; ++j) {
-            if (graph[i][j])
-                appendWord(pricingRows_[i], j);
-        }
-    }
-    forcedStart_.assign(n, 0);
-    forcedEnd_.assign(n, 0);
-    for (const ArcDecision& arc : *call.decisions) {
-        if (!arc.forced)
-            continue;
-        assert(validId(arc.start, n) && validId(arc.end, n));
-        forcedStart_[arc.start] = 1;
-        forcedEnd_[arc.end] = 1;
-    }
-    for (int i = 0; i < n; ++i) {
-        for (int j = 0; j < n; ++j) {
-            if (graph[i][j] && !(i == j && forcedEnd_[i]))
-                successors_[i].push_back(j);
-        }
-    }
-    if (bounded_)
-        reach_ = transitiveClosure(pricingRows_, n);
+    waiting_.reset(bounded_);
+    graph_.build(call, n, words, bounded_);
     rules_ = DominanceRules{};
     rules_.model = model;
-    rules_.reach = bounded_                          ? &reach_
-                   : (call.atRoot || call.heuristic) ? &pricingRows_
+    rules_.reach = bounded_                          ? &graph_.reach
+                   : (call.atRoot || call.heuristic) ? &graph_.pricingRows
                                                      : &input_.feasibleArcWords;
     rules_.reachIsTransitive = bounded_;
     rules_.farkas = duals.farkas;
@@ -258,15 +260,15 @@ bool LabelSearch::run(const SearchCall& call, RouteList& routes, SearchStatistic
     bool stopped = false;
     const int32_t cadence = std::max(1, input_.clockCadence);
     int32_t nextClockCheck = cadence;
-    while (!queueEmpty()) {
-        if (!alive_[front().slot]) {
-            store_.release(pop());
+    while (!waiting_.empty()) {
+        if (!alive_[waiting_.front().slot]) {
+            store_.release(waiting_.pop());
             continue;
         }
         // The least bound waiting cannot beat the list: neither can the rest.
-        if (bounded_ && !(front().bound < run.routes.threshold()))
+        if (bounded_ && !(waiting_.front().bound < run.routes.threshold()))
             break;
-        const uint32_t parent = pop();
+        const uint32_t parent = waiting_.pop();
         if (bounded_ && !run.bounds.built() && run.nextLabelId > run.bounds.buildAfter())
             run.bounds.build();
         ++run.statistics.labelsExpanded;
@@ -304,7 +306,7 @@ bool LabelSearch::run(const SearchCall& call, RouteList& routes, SearchStatistic
 void LabelSearch::startRoutes(Run& run) {
     const BitMatrix& graph = *run.call.graph;
     for (int c = 0; c < input_.numCustomers; ++c) {
-        if (!graph[c][c] || forcedEnd_[c])
+        if (!graph[c][c] || graph_.forcedEnd[c])
             continue;
         Label& label = child_;
         label.labelId = run.nextLabelId++;
@@ -324,7 +326,7 @@ void LabelSearch::expand(Run& run, uint32_t parentSlot) {
     const int at = parent.lastCustomer();
     const double eps = input_.model.epsilon;
     const double capacity = static_cast<double>(input_.vehicleCapacity);
-    for (const int32_t u : successors_[at]) {
+    for (const int32_t u : graph_.successors[at]) {
         if (u == at || parent.visits(u))
             continue;
         const int32_t id = run.nextLabelId++;
@@ -338,14 +340,14 @@ void LabelSearch::expand(Run& run, uint32_t parentSlot) {
         if (boundedOut(run, child))
             continue;
         run.maker.price(child, run.duals.farkas);
-        if (!forcedStart_[u]) {
+        if (!graph_.forcedStart[u]) {
             dropped_.clear();
             const bool dominated = checkDominance(child, pools_[u], store_, rules_, dropped_);
             // Labels it dominated before a pooled one dominated it leave too.
             for (const uint32_t slot : dropped_) {
                 alive_[slot] = 0;
                 run.routes.remove(store_.at(slot).labelId);
-                if (!queued_[slot])
+                if (!waiting_.holds(slot))
                     store_.release(slot);
             }
             if (dominated)
@@ -354,7 +356,7 @@ void LabelSearch::expand(Run& run, uint32_t parentSlot) {
         admit(run, child);
     }
     // A label that no pool holds is not needed once it is expanded.
-    if (forcedStart_[at])
+    if (graph_.forcedStart[at])
         store_.release(parentSlot);
 }
 
@@ -362,18 +364,16 @@ void LabelSearch::admit(Run& run, Label& label) {
     ++run.statistics.labelsQueued;
     const uint32_t slot = store_.take();
     std::swap(store_.at(slot), label);
-    if (alive_.size() <= slot) {
+    if (alive_.size() <= slot)
         alive_.resize(slot + 1, 0);
-        queued_.resize(slot + 1, 0);
-    }
     alive_[slot] = 1;
     const Label& stored = store_.at(slot);
     const int customer = stored.lastCustomer();
-    if (!forcedStart_[customer]) {
+    if (!graph_.forcedStart[customer]) {
         run.routes.offer(stored, slot);
         addToPool(slot, stored, pools_[customer], rules_);
     }
-    push(slot);
+    waiting_.push({stored.routeBound, stored.labelId, slot});
 }
 
 bool LabelSearch::boundedOut(Run& run, Label& label) {
@@ -391,57 +391,48 @@ bool LabelSearch::boundedOut(Run& run, Label& label) {
     return true;
 }
 
-// Labels wait first in, first out in the basic search, least completion bound
-// first in the bounded one, ties in creation order: least bound first reaches
-// the best routes early, and once the least bound cannot beat the list,
-// nothing left can.
 namespace {
-bool waitsLonger(double boundA, int32_t idA, double boundB, int32_t idB) {
-    if (boundA != boundB)
-        return boundA > boundB;
-    return idA > idB;
+
+// Heap order: the entry that should come out last is "greater".
+bool waitsLonger(const WaitingLabels::Entry& a, const WaitingLabels::Entry& b) {
+    if (a.bound != b.bound)
+        return a.bound > b.bound;
+    return a.labelId > b.labelId;
 }
+
 }  // namespace
 
-void LabelSearch::push(uint32_t slot) {
-    const Label& label = store_.at(slot);
-    queued_[slot] = 1;
-    waiting_.push_back({label.routeBound, label.labelId, slot});
-    if (bounded_)
-        std::push_heap(waiting_.begin(), waiting_.end(), [](const Waiting& a, const Waiting& b) {
-            return waitsLonger(a.bound, a.labelId, b.bound, b.labelId);
-        });
+void WaitingLabels::reset(bool byBound) {
+    byBound_ = byBound;
+    entries_.clear();
+    head_ = 0;
+    queued_.clear();
 }
 
-uint32_t LabelSearch::pop() {
+void WaitingLabels::push(const Entry& entry) {
+    if (queued_.size() <= entry.slot)
+        queued_.resize(entry.slot + 1, 0);
+    queued_[entry.slot] = 1;
+    entries_.push_back(entry);
+    if (byBound_)
+        std::push_heap(entries_.begin(), entries_.end(), waitsLonger);
+}
+
+uint32_t WaitingLabels::pop() {
     uint32_t slot;
-    if (bounded_) {
-        std::pop_heap(waiting_.begin(), waiting_.end(), [](const Waiting& a, const Waiting& b) {
-            return waitsLonger(a.bound, a.labelId, b.bound, b.labelId);
-        });
-        slot = waiting_.back().slot;
-        waiting_.pop_back();
+    if (byBound_) {
+        std::pop_heap(entries_.begin(), entries_.end(), waitsLonger);
+        slot = entries_.back().slot;
+        entries_.pop_back();
     } else {
-        slot = waiting_[head_++].slot;
+        slot = entries_[head_++].slot;
     }
     queued_[slot] = 0;
     return slot;
 }
 
-bool LabelSearch::queueEmpty() const {
-    return bounded_ ? waiting_.empty() : head_ >= waiting_.size();
-}
-
-const LabelSearch::Waiting& LabelSearch::front() const {
-    return bounded_ ? waiting_.front() : waiting_[head_];
-}
-
 bool LabelSearch::aliveLeft() const {
-    for (std::size_t k = bounded_ ? 0 : head_; k < waiting_.size(); ++k) {
-        if (alive_[waiting_[k].slot])
-            return true;
-    }
-    return false;
+    return waiting_.any([this](uint32_t slot) { return alive_[slot] != 0; });
 }
 
 }  // namespace fleet

@@ -57,6 +57,55 @@ struct SearchCall {
     CompletionBounds* bounds = nullptr;
 };
 
+// What a search reads of its graph and the node's decisions: the arcs as
+// word rows, the customers each leads to, in any number of arcs where the
+// dominance step needs them, and the ends of forced arcs.
+struct SearchGraph {
+    WordRows pricingRows;
+    WordRows reach;  // bounded method: the transitive closure of pricingRows
+    std::vector<std::vector<int32_t>> successors;
+    std::vector<uint8_t> forcedStart;  // no pool and no route list: its arc must follow
+    std::vector<uint8_t> forcedEnd;    // no route starts there
+
+    void build(const SearchCall& call, int n, int words, bool withReach);
+};
+
+// Labels waiting to be expanded, by slot: first in, first out (the basic
+// search) or the least completion bound first (the bounded one), ties in
+// creation order. Least bound first reaches the best routes early, and once
+// the least bound cannot beat the route list, nothing left can.
+class WaitingLabels {
+  public:
+    struct Entry {
+        double bound;
+        int32_t labelId;
+        uint32_t slot;
+    };
+
+    void reset(bool byBound);
+    bool empty() const { return byBound_ ? entries_.empty() : head_ >= entries_.size(); }
+    const Entry& front() const { return byBound_ ? entries_.front() : entries_[head_]; }
+    void push(const Entry& entry);
+    uint32_t pop();
+    // Whether the slot is waiting.
+    bool holds(uint32_t slot) const { return slot < queued_.size() && queued_[slot] != 0; }
+    // Whether f(slot) holds for a waiting slot.
+    template <class F>
+    bool any(F f) const {
+        for (std::size_t k = byBound_ ? 0 : head_; k < entries_.size(); ++k) {
+            if (f(entries_[k].slot))
+                return true;
+        }
+        return false;
+    }
+
+  private:
+    bool byBound_ = false;
+    std::vector<Entry> entries_;  // a heap by bound, or in arrival order from head_
+    std::size_t head_ = 0;
+    std::vector<uint8_t> queued_;  // by slot
+};
+
 // The labelling search. One object serves many searches of a solve: its label
 // store, pools and queue keep their buffers from one search to the next.
 class LabelSearch {
@@ -69,11 +118,6 @@ class LabelSearch {
     bool run(const SearchCall& call, RouteList& routes, SearchStatistics* statistics = nullptr);
 
   private:
-    struct Waiting {
-        double bound;
-        int32_t labelId;
-        uint32_t slot;
-    };
     struct Run;
 
     void setUp(const SearchCall& call);
@@ -82,10 +126,6 @@ class LabelSearch {
     // Files a finished label: queue, pool and route list.
     void admit(Run& run, Label& label);
     bool boundedOut(Run& run, Label& label);
-    void push(uint32_t slot);
-    uint32_t pop();
-    bool queueEmpty() const;
-    const Waiting& front() const;
     bool aliveLeft() const;
 
     const SearchInput& input_;
@@ -93,17 +133,11 @@ class LabelSearch {
     LabelStore store_;
     std::vector<LabelPool> pools_;  // by last customer
     std::vector<uint8_t> alive_;    // by slot: not dominated
-    std::vector<uint8_t> queued_;   // by slot: waiting in the queue
-    std::vector<Waiting> waiting_;  // first in, first out, or a heap by bound (bounded)
-    std::size_t head_ = 0;          // first in, first out: the next entry
-    WordRows pricingRows_;
-    WordRows reach_;
-    std::vector<std::vector<int32_t>> successors_;
-    std::vector<uint8_t> forcedStart_;
-    std::vector<uint8_t> forcedEnd_;
-    std::vector<uint32_t> dropped_;
+    WaitingLabels waiting_;
+    SearchGraph graph_;
     DominanceRules rules_;
     CompletionBounds ownBounds_;
+    std::vector<uint32_t> dropped_;
     Label child_;  // most children fail their extension or are dominated: one buffer
 };
 
