@@ -95,9 +95,12 @@ std::string ProgressMeter::line(SCIP* scip, double elapsedSeconds, bool focusNod
     const double primal = incumbent ? SCIPgetPrimalbound(scip) : SCIPinfinity(scip);
     text += " incumbent " + value(primal) + ";";
     std::string gap = "-";
-    if (incumbent && std::fabs(bound) < SCIPinfinity(scip)) {
+    // SCIP's gap is its infinity also while the bound is 0 or of the other sign.
+    const double relativeGap =
+        incumbent && std::fabs(bound) < SCIPinfinity(scip) ? SCIPgetGap(scip) : SCIPinfinity(scip);
+    if (relativeGap < SCIPinfinity(scip)) {
         char out[32];
-        std::snprintf(out, sizeof out, "%.2f %%", SCIPgetGap(scip) * 100.0);
+        std::snprintf(out, sizeof out, "%.2f %%", relativeGap * 100.0);
         gap = out;
     }
     text += " gap " + gap;

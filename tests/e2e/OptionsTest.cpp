@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -94,6 +95,47 @@ TEST(Options, ProgressLinesDuringALongRoot) {
     const ProgramRun quiet =
         runProgram(FLEET_ROADFLEET, {"--progress", "0", path, "50", "7", "2"}, dir.path());
     EXPECT_EQ(quiet.err.find("progress "), std::string::npos) << quiet.err;
+}
+
+// While the root's bound is still below zero there is no relative gap to give:
+// the line says "-" for it, as for every figure it does not know, and where it
+// gives one, the gap is the one of its bound and incumbent.
+TEST(Options, ProgressGivesTheGapOnlyWhereTheBoundsHaveOne) {
+    // Its root's Lagrangian bounds start below zero.
+    const std::string path = FLEET_SHARED_DATA "/prplib/UK25_01.txt";
+    if (!std::filesystem::exists(path))
+        GTEST_SKIP() << "no shared instance at " << path;
+    TempDir dir;
+    const ProgramRun run =
+        runProgram(FLEET_ROADFLEET, {"--progress", "0.001", path, "25", "3", "1"}, dir.path());
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    const std::regex figures(R"(progress .*; bound (\S+); incumbent (\S+); gap (.*))");
+    int belowZero = 0;
+    for (const std::string& text : splitLines(run.err)) {
+        std::smatch m;
+        if (text.rfind("progress ", 0) != 0)
+            continue;
+        ASSERT_TRUE(std::regex_match(text, m, figures)) << text;
+        const std::string gap = m[3];
+        if (m[1] == "-" || m[2] == "-") {
+            EXPECT_EQ(gap, "-") << text;
+            continue;
+        }
+        const double bound = std::stod(m[1]);
+        const double incumbent = std::stod(m[2]);
+        if (bound < 0.0) {
+            ++belowZero;
+            EXPECT_EQ(gap, "-") << text;
+        } else if (bound > 1e-3) {
+            ASSERT_NE(gap, "-") << text;
+            const double low = std::min(bound, incumbent);
+            const double high = std::max(bound, incumbent);
+            // The figures are rounded to 4 decimals, the gap to 2.
+            const double rounding = 0.005 + 5e-3 * (high + 1.0) / (low * low);
+            EXPECT_NEAR(std::stod(gap), 100.0 * (high - low) / low, rounding) << text;
+        }
+    }
+    EXPECT_GE(belowZero, 1) << "no line while the bound is below zero:\n" << run.err;
 }
 
 }  // namespace
