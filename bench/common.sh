@@ -13,7 +13,7 @@
 #   rows/I.tsv      the table row of instance I (from 1)
 #   bench.tsv, bench.md
 
-bench_header="instance	program	customers	vehicles	limit_s	elapsed_ms	objective	gap_pct	status	nodes	columns	pricing_s	fleets_tried"
+bench_header="instance	program	customers	vehicles	limit_s	elapsed_ms	objective	gap_pct	status	nodes	priced_columns	pricing_s	fleets_tried"
 
 # --- Programs ------------------------------------------------------------------
 
@@ -136,17 +136,18 @@ results_line() {
     [ -n "$f" ] && awk -F'\t' '$1 ~ /^[0-9]+$/ { line = $0 } END { if (line != "") print line }' "$f"
 }
 
-# "nodes columns pricing-seconds" from SCIP's statistics in a run's output.
+# "nodes priced-columns pricing-seconds" from SCIP's statistics in a run's output:
+# the columns that the pricer made, the starting solution's not among them.
 run_statistics() {
     awk '
         /^Pricers[[:space:]]*:/ { inpricers = 1; next }
         inpricers && /^[^ ]/ { inpricers = 0 }
         inpricers && !/problem variables/ {
-            sub(/^[^:]*:/, ""); split($0, f, " "); pricing += f[1]; columns += f[4]
+            sub(/^[^:]*:/, ""); split($0, f, " "); pricing += f[1]; priced += f[4]
         }
         /^[[:space:]]*nodes \(total\)[[:space:]]*:/ { sub(/^[^:]*:/, ""); nodes = $1 }
         END {
-            printf "%s %s %s\n", (nodes == "" ? "-" : nodes), (columns == "" ? "-" : columns),
+            printf "%s %s %s\n", (nodes == "" ? "-" : nodes), (priced == "" ? "-" : priced),
                    (pricing == "" ? "-" : pricing)
         }' "$1/output.txt"
 }
@@ -184,7 +185,7 @@ solve_instance() {
         break
     done
 
-    local elapsed objective gap status nodes columns pricing
+    local elapsed objective gap status nodes priced pricing
     if [ -n "$line" ]; then
         elapsed=$(printf '%s' "$line" | cut -f4)
         objective=$(printf '%s' "$line" | cut -f5)
@@ -194,11 +195,11 @@ solve_instance() {
     else
         elapsed=- objective=- gap=- status="no results line"
     fi
-    read -r nodes columns pricing < <(run_statistics "$dir")
+    read -r nodes priced pricing < <(run_statistics "$dir")
     mkdir -p "$out/rows"
     printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$(basename "$file")" \
         "$program" "$n" "$v" "$limit" "$elapsed" "$objective" "$gap" "$status" "$nodes" \
-        "$columns" "$pricing" "$tried" >"$out/rows/$index.tsv.part"
+        "$priced" "$pricing" "$tried" >"$out/rows/$index.tsv.part"
     mv "$out/rows/$index.tsv.part" "$out/rows/$index.tsv"
 }
 

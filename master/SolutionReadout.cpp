@@ -17,6 +17,8 @@ void readSolution(SCIP* scip, const char* pricerName, RunResult& result) {
     if (pricer == nullptr)
         return;
     result.columns = static_cast<int64_t>(pricer->columns.size());
+    // SCIP's own count, the one its statistics show.
+    result.pricedColumns = SCIPpricerGetNVarsFound(SCIPfindPricer(scip, pricerName));
     if (best == nullptr)
         return;
     for (const PricedColumn& column : pricer->columns) {

@@ -29,7 +29,8 @@ struct RunResult {
     double dualBound = 0.0;                // SCIP's dual bound
     double scipGapPercent = 0.0;           // SCIP's gap x 100, whatever the status
     int64_t nodes = 0;                     // nodes of the search tree
-    int64_t columns = 0;                   // columns the pricer created
+    int64_t columns = 0;                   // of the master: the starting ones and the priced
+    int64_t pricedColumns = 0;             // of them, those the pricer made
     std::vector<SolutionColumn> solution;  // the best solution's columns; empty without one
 };
 

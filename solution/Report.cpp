@@ -125,6 +125,7 @@ SolutionReport buildReport(const RunRequest& request, const RunResult& result,
     report.elapsedMs = result.elapsedTime;
     report.nodes = result.nodes;
     report.columns = result.columns;
+    report.pricedColumns = result.pricedColumns;
     for (const SolutionColumn& column : result.solution)
         report.routes.push_back(routeReport(column, data, model, lowerSpeedArcs));
     return report;

@@ -76,7 +76,8 @@ struct SolutionReport : RunRequest {
     std::optional<double> gapPercent;
     double elapsedMs = 0.0;
     int64_t nodes = 0;
-    int64_t columns = 0;
+    int64_t columns = 0;             // of the master: the starting ones and the priced
+    int64_t pricedColumns = 0;       // of them, those the pricer made
     double fuelPricePerLitre = 0.0;  // road: what a litre of the fuel formula costs
     std::vector<RouteReport> routes;
 };

@@ -165,6 +165,7 @@ std::string solutionJson(const SolutionReport& report) {
                      {"elapsed_ms", report.elapsedMs},
                      {"nodes", report.nodes},
                      {"columns", report.columns},
+                     {"priced_columns", report.pricedColumns},
                      {"units", unitsOf(report.fleet)}};
     if (report.fleet == Fleet::Road) {
         document["fuel"] = {
@@ -195,6 +196,7 @@ std::optional<SolutionReport> parseSolutionJson(const std::string& text, std::st
         report.elapsedMs = numberOr(document, "elapsed_ms", 0.0);
         report.nodes = document.value("nodes", int64_t{0});
         report.columns = document.value("columns", int64_t{0});
+        report.pricedColumns = document.value("priced_columns", int64_t{0});
         if (document.contains("fuel"))
             report.fuelPricePerLitre = numberOr(document.at("fuel"), "price_per_litre", 0.0);
         int number = 0;

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "support/RunProgram.h"
 
 namespace fleet {
@@ -21,7 +23,7 @@ const std::string kBenchSlurm = FLEET_SOURCE_DIR "/bench/slurm";
 const std::string kBenchCompare = FLEET_SOURCE_DIR "/bench/compare";
 const std::string kHeader =
     "instance\tprogram\tcustomers\tvehicles\tlimit_s\telapsed_ms\tobjective\tgap_pct\tstatus\t"
-    "nodes\tcolumns\tpricing_s\tfleets_tried";
+    "nodes\tpriced_columns\tpricing_s\tfleets_tried";
 
 // Columns that depend on the machine's load: elapsed_ms and pricing_s.
 std::vector<std::string> withoutTimes(const std::string& row) {
@@ -192,6 +194,33 @@ TEST(BenchCompare, RefusesAFileThatIsNoBenchmarkTable) {
     const ProgramRun run = runProgram(kBenchCompare, {"before.tsv", "notes.txt"}, dir.path());
     EXPECT_EQ(run.exitStatus, 2);
     EXPECT_NE(run.err.find("notes.txt: not a benchmark table"), std::string::npos) << run.err;
+}
+
+// The table's priced_columns and the solution file's count the same columns,
+// the ones the pricer made; the file's columns also hold the starting routes.
+TEST_F(BenchScripts, PricedColumnsAreTheSolutionFilesPricedColumns) {
+    ASSERT_EQ(bench("1", "out").exitStatus, 0);
+    const auto rows = table("out");
+    ASSERT_EQ(rows.size(), 4u);
+    const struct {
+        const char* program;
+        const char* instance;
+        std::size_t row;
+    } runs[] = {{FLEET_ROADFLEET, "a/road-8.txt", 1}, {FLEET_SEAFLEET, "sea-6.txt", 2}};
+    for (const auto& r : runs) {
+        const auto fields = splitTabs(rows[r.row]);
+        ASSERT_EQ(fields.size(), 13u) << rows[r.row];
+        const ProgramRun run = runProgram(
+            r.program,
+            {"--solution", "run.json", "--progress", "0", r.instance, fields[2], "2", "20"},
+            dir.path());
+        ASSERT_EQ(run.exitStatus, 0) << run.err;
+        const nlohmann::json solution = nlohmann::json::parse(readFile(dir.file("run.json")));
+        EXPECT_EQ(solution["priced_columns"].get<int64_t>(), std::stoll(fields[10])) << r.instance;
+        // Both vehicles' starting routes.
+        EXPECT_EQ(solution["columns"].get<int64_t>() - solution["priced_columns"].get<int64_t>(), 2)
+            << r.instance;
+    }
 }
 
 }  // namespace

@@ -61,9 +61,9 @@ TEST(SolutionJson, CarriesTheRequiredFieldsAndReadsBack) {
         const Built b = singletonSolution(fleet, 4);
         const std::string text = solutionJson(b.report);
         const nlohmann::json j = nlohmann::json::parse(text);
-        for (const char* key :
-             {"program", "instance", "customers", "vehicles", "time_limit_s", "status", "objective",
-              "dual_bound", "gap_pct", "elapsed_ms", "nodes", "columns", "routes"}) {
+        for (const char* key : {"program", "instance", "customers", "vehicles", "time_limit_s",
+                                "status", "objective", "dual_bound", "gap_pct", "elapsed_ms",
+                                "nodes", "columns", "priced_columns", "routes"}) {
             EXPECT_TRUE(j.contains(key)) << key;
         }
         EXPECT_EQ(j["status"], "optimal");
