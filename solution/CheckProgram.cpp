@@ -113,7 +113,9 @@ int runChecker(int argc, char** argv) {
     std::cout << "fleet-check: " << (maritime ? "maritime" : "road") << " instance " << instancePath
               << ", " << n << " customers\n";
     if (isJson(*solutionText)) {
-        const std::optional<SolutionReport> solution = parseSolutionJson(*solutionText, error);
+        StatedFigures stated;
+        const std::optional<SolutionReport> solution =
+            parseSolutionJson(*solutionText, error, &stated);
         if (!solution) {
             std::cerr << "fleet-check: " << solutionPath << " is not a solution file: " << error
                       << "\n";
@@ -126,7 +128,7 @@ int runChecker(int argc, char** argv) {
             report.violations.push_back("the run had " + std::to_string(solution->vehicles) +
                                         " vehicles, --vehicles says " + std::to_string(*vehicles));
         }
-        CheckReport checked = checkSolution(input, *solution);
+        CheckReport checked = checkSolutionFile(input, *solution, stated);
         report.violations.insert(report.violations.end(), checked.violations.begin(),
                                  checked.violations.end());
         report.notes = checked.notes;

@@ -50,6 +50,100 @@ class RouteCheck {
                std::to_string(to) + ")";
     }
 
+    // What follows from the instance and the order of the stops alone: each
+    // stop's demand and service time, the route's load (within the capacity)
+    // and distance, its column's name, and which schedule priced it. Returns
+    // the load.
+    int32_t checkFigures(const RouteReport& route) {
+        const auto& customers = input_.data.customers;
+        int32_t load = 0;
+        int64_t distance = 0;
+        std::string name = "x";
+        int previous = 0;
+        for (std::size_t i = 0; i < route.customers.size(); ++i) {
+            const StopReport& s = route.customers[i];
+            const Customer& c = customers[s.node - 1];
+            if (s.demand != c.demand) {
+                report(stopName(i, s.node), "demand " + std::to_string(s.demand) +
+                                                " differs from the instance's " +
+                                                std::to_string(c.demand));
+            }
+            if (s.serviceTime != c.serviceTime) {
+                report(stopName(i, s.node), "service time " + std::to_string(s.serviceTime) +
+                                                " differs from the instance's " +
+                                                std::to_string(c.serviceTime));
+            }
+            load += c.demand;
+            distance += distanceBetween(customers, previous, s.node);
+            name += "_" + std::to_string(s.node - 1);
+            previous = s.node;
+        }
+        if (previous != 0)
+            distance += distanceBetween(customers, previous, 0);
+        if (route.load != load) {
+            report("", "load " + std::to_string(route.load) +
+                           " differs from its customers' demand " + std::to_string(load));
+        }
+        if (static_cast<double>(load) - model_.epsilon > input_.data.vehicleCapacity) {
+            report("", "carries " + std::to_string(load) + ", more than the capacity " +
+                           std::to_string(input_.data.vehicleCapacity));
+        }
+        if (route.distance != distance) {
+            report("", "distance " + std::to_string(route.distance) +
+                           " differs from the instance's " + std::to_string(distance) +
+                           " along its stops");
+        }
+        // SCIP's name of the column: "t_" before it for one made before the
+        // solve; the program cuts longer names to 254 characters.
+        const bool before = route.column.rfind("t_", 0) == 0;
+        if ((before ? route.column.substr(2) : route.column) != name.substr(0, 254)) {
+            report("", "column \"" + route.column + "\" is not its customers' column " + name +
+                           " (x, then each customer's number less one)");
+        }
+        if (route.costSource != "path schedule" && route.costSource != "sped-up stretch") {
+            report("", "cost schedule \"" + route.costSource +
+                           "\" is neither \"path schedule\" nor \"sped-up stretch\"");
+        }
+        return load;
+    }
+
+    // The times at stop i against the instance: `earliest` is the departure
+    // from the stop before plus the leg's travel time.
+    void checkStopTimes(std::size_t i, const StopReport& s, double departure, double earliest) {
+        const Customer& c = input_.data.customers[s.node - 1];
+        const std::string where = stopName(i, s.node);
+        if (s.arrival < earliest - timeTolerance(earliest, model_)) {
+            report(where, "arrives at " + num(s.arrival) + ", before departure " + num(departure) +
+                              " + distance / speed = " + num(earliest));
+        }
+        if (s.start < s.arrival - timeTolerance(s.arrival, model_)) {
+            report(where, "service starts at " + num(s.start) + ", before the arrival at " +
+                              num(s.arrival));
+        }
+        if (s.start < c.readyTime - timeTolerance(c.readyTime, model_)) {
+            report(where, "service starts at " + num(s.start) + ", before the window opens at " +
+                              num(c.readyTime));
+        }
+        if (s.start > c.dueTime + timeTolerance(c.dueTime, model_)) {
+            report(where, "service starts at " + num(s.start) + ", after the window closes at " +
+                              num(c.dueTime));
+        }
+        if (std::fabs(s.waiting - (s.start - s.arrival)) > timeTolerance(s.start, model_)) {
+            report(where, "waiting " + num(s.waiting) +
+                              " differs from start - arrival = " + num(s.start - s.arrival));
+        }
+        const double served = s.start + c.serviceTime;
+        if (s.departure < served - timeTolerance(served, model_)) {
+            report(where, "leaves at " + num(s.departure) + ", before its service of " +
+                              std::to_string(c.serviceTime) + " ends at " + num(served));
+        }
+        if (s.ready != c.readyTime || s.due != c.dueTime) {
+            report(where, "window [" + num(s.ready) + ", " + num(s.due) +
+                              "] differs from the instance's [" + num(c.readyTime) + ", " +
+                              num(c.dueTime) + "]");
+        }
+    }
+
     // Returns the recomputed route cost. The stops hold customer nodes only
     // (coverage has checked them).
     double run(const RouteReport& route) {
@@ -59,14 +153,7 @@ class RouteCheck {
         const std::size_t k = route.customers.size();
         if (k == 0)
             report("", "visits no customer");
-
-        int32_t load = 0;
-        for (const StopReport& s : route.customers)
-            load += customers[s.node - 1].demand;
-        if (static_cast<double>(load) - eps > input_.data.vehicleCapacity) {
-            report("", "carries " + std::to_string(load) + ", more than the capacity " +
-                           std::to_string(input_.data.vehicleCapacity));
-        }
+        const int32_t load = checkFigures(route);
 
         if (std::fabs(route.departure) > timeTolerance(0.0, model_)) {
             report(", stop 0 (depot)",
@@ -144,40 +231,9 @@ class RouteCheck {
                 break;
             }
             const StopReport& s = route.customers[i];
-            const Customer& c = customers[node - 1];
-            const std::string where = stopName(i, node);
-            if (s.arrival < earliest - timeTolerance(earliest, model_)) {
-                report(where, "arrives at " + num(s.arrival) + ", before departure " +
-                                  num(departure) + " + distance / speed = " + num(earliest));
-            }
-            if (s.start < s.arrival - timeTolerance(s.arrival, model_)) {
-                report(where, "service starts at " + num(s.start) + ", before the arrival at " +
-                                  num(s.arrival));
-            }
-            if (s.start < c.readyTime - timeTolerance(c.readyTime, model_)) {
-                report(where, "service starts at " + num(s.start) +
-                                  ", before the window opens at " + num(c.readyTime));
-            }
-            if (s.start > c.dueTime + timeTolerance(c.dueTime, model_)) {
-                report(where, "service starts at " + num(s.start) +
-                                  ", after the window closes at " + num(c.dueTime));
-            }
-            if (std::fabs(s.waiting - (s.start - s.arrival)) > timeTolerance(s.start, model_)) {
-                report(where, "waiting " + num(s.waiting) +
-                                  " differs from start - arrival = " + num(s.start - s.arrival));
-            }
-            const double served = s.start + c.serviceTime;
-            if (s.departure < served - timeTolerance(served, model_)) {
-                report(where, "leaves at " + num(s.departure) + ", before its service of " +
-                                  std::to_string(c.serviceTime) + " ends at " + num(served));
-            }
-            if (s.ready != c.readyTime || s.due != c.dueTime) {
-                report(where, "window [" + num(s.ready) + ", " + num(s.due) +
-                                  "] differs from the instance's [" + num(c.readyTime) + ", " +
-                                  num(c.dueTime) + "]");
-            }
+            checkStopTimes(i, s, departure, earliest);
             departure = s.departure;
-            onBoard -= c.demand;
+            onBoard -= customers[node - 1].demand;
             previous = node;
         }
 
@@ -245,6 +301,115 @@ bool checkCoverage(int n, const std::vector<std::vector<int>>& routes,
     return valid;
 }
 
+// The units and, on the road, the fuel factors: as the program states them.
+void checkUnitsAndFactors(const CostModel& model, const SolutionReport& solution,
+                          const StatedFigures& stated, std::vector<std::string>& violations) {
+    const auto expected = solutionUnits(model.fleet);
+    for (const auto& [quantity, unit] : expected) {
+        std::optional<std::string> found;
+        for (const auto& [q, u] : stated.units) {
+            if (q == quantity)
+                found = u;
+        }
+        if (found != unit) {
+            violations.push_back("units: " + quantity + " in " +
+                                 (found ? "\"" + *found + "\"" : "no unit") + ", not in \"" + unit +
+                                 "\"");
+        }
+    }
+    for (const auto& [quantity, unit] : stated.units) {
+        bool known = false;
+        for (const auto& e : expected)
+            known = known || e.first == quantity;
+        if (!known)
+            violations.push_back("units: \"" + quantity + "\" is no quantity of this solution");
+    }
+    if (!model.fuelInLitres()) {
+        if (stated.fuel)
+            violations.push_back("fuel: factors for a maritime solution, whose fuel has no unit");
+        return;
+    }
+    if (!stated.fuel) {
+        violations.push_back("fuel: the conversion factors are missing");
+        return;
+    }
+    if (!sameCost(solution.fuelPricePerLitre, model.roadFuel.price, 0.0)) {
+        violations.push_back("fuel: price per litre " + num(solution.fuelPricePerLitre) +
+                             " differs from the cost model's " + num(model.roadFuel.price));
+    }
+    if (!sameCost(stated.co2KgPerLitre, kCo2KgPerLitre, 0.0)) {
+        violations.push_back("fuel: CO2 per litre " + num(stated.co2KgPerLitre) +
+                             " kg differs from " + num(kCo2KgPerLitre) + " kg");
+    }
+    if (stated.co2Basis != kCo2Basis)
+        violations.push_back("fuel: the CO2 basis is not \"" + std::string(kCo2Basis) + "\"");
+}
+
+// SCIP's gap between a solution's cost and a dual bound, in percent: none
+// when the bound is 0 or of the other sign, 0 when both agree within SCIP's
+// epsilon.
+std::optional<double> gapPercentOf(double objective, double bound) {
+    constexpr double kScipEpsilon = 1e-9;
+    if (std::fabs(objective - bound) <= kScipEpsilon)
+        return 0.0;
+    if (std::fabs(objective) <= kScipEpsilon || std::fabs(bound) <= kScipEpsilon ||
+        objective * bound < 0.0) {
+        return std::nullopt;
+    }
+    const double low = std::min(std::fabs(objective), std::fabs(bound));
+    return 100.0 * std::fabs(objective - bound) / low;
+}
+
+std::string orNull(const std::optional<double>& value) { return value ? num(*value) : "null"; }
+
+// The run's own figures of a file that holds routes: its status, counts, and
+// the dual bound and gap against the objective.
+void checkHeader(const SolutionReport& s, std::vector<std::string>& violations) {
+    if (s.status.empty())
+        violations.push_back("the status is missing");
+    if (s.status == "infeasible")
+        violations.push_back("status \"infeasible\", but the file holds routes");
+    const struct {
+        const char* name;
+        double value;
+    } counts[] = {{"time limit", s.timeLimitSeconds},
+                  {"elapsed time", s.elapsedMs},
+                  {"nodes", static_cast<double>(s.nodes)},
+                  {"columns", static_cast<double>(s.columns)},
+                  {"priced columns", static_cast<double>(s.pricedColumns)}};
+    for (const auto& count : counts) {
+        if (!(count.value >= 0.0))
+            violations.push_back(std::string(count.name) + " " + num(count.value) + " is negative");
+    }
+    if (s.columns < static_cast<int64_t>(s.routes.size())) {
+        violations.push_back("columns " + std::to_string(s.columns) + ", fewer than the " +
+                             std::to_string(s.routes.size()) + " routes, which are columns");
+    }
+    if (s.pricedColumns > s.columns) {
+        violations.push_back("priced columns " + std::to_string(s.pricedColumns) +
+                             " exceed the columns " + std::to_string(s.columns));
+    }
+    if (!s.objective)
+        return;
+    const double objective = *s.objective;
+    if (s.dualBound && *s.dualBound > objective + 1e-6 * std::fabs(objective)) {
+        violations.push_back("dual bound " + num(*s.dualBound) + " lies above the objective " +
+                             num(objective) + ", which it bounds from below");
+    }
+    if (s.status == "optimal" && !(s.dualBound && sameCost(*s.dualBound, objective, 0.0))) {
+        violations.push_back("status \"optimal\", but the dual bound " + orNull(s.dualBound) +
+                             " differs from the objective " + num(objective));
+    }
+    const std::optional<double> gap =
+        s.dualBound ? gapPercentOf(objective, *s.dualBound) : std::nullopt;
+    if (gap.has_value() != s.gapPercent.has_value() ||
+        (gap && std::fabs(*s.gapPercent - *gap) > 1e-6 * (1.0 + *gap))) {
+        violations.push_back("gap " + orNull(s.gapPercent) +
+                             " % differs from the one of the objective and the dual bound, " +
+                             (gap ? num(*gap) + " %" : "none (a bound unknown, 0 or below 0)"));
+    }
+}
+
 }  // namespace
 
 CheckReport checkRoute(const CheckInput& input, const RouteReport& route, int number) {
@@ -282,6 +447,7 @@ CheckReport checkSolution(const CheckInput& input, const SolutionReport& solutio
         violations.push_back(std::to_string(solution.routes.size()) + " routes, but the run had " +
                              std::to_string(solution.vehicles) + " vehicles");
     }
+    checkHeader(solution, violations);
 
     std::vector<std::vector<int>> nodes;
     for (const RouteReport& route : solution.routes) {
@@ -317,6 +483,30 @@ CheckReport checkSolution(const CheckInput& input, const SolutionReport& solutio
                                  ", the objective is " + num(objective));
         }
     }
+    return out;
+}
+
+CheckReport checkSolutionFile(const CheckInput& input, const SolutionReport& solution,
+                              const StatedFigures& stated) {
+    CheckReport out = checkSolution(input, solution);
+    auto& violations = out.violations;
+    for (std::size_t r = 0; r < solution.routes.size() && r < stated.vehicles.size(); ++r) {
+        const std::string name = "route " + std::to_string(r + 1);
+        if (stated.vehicles[r] != static_cast<int>(r + 1)) {
+            violations.push_back(name + ": vehicle " + std::to_string(stated.vehicles[r]) +
+                                 "; the file numbers its routes 1, 2, ... in order");
+        }
+        const RouteReport& route = solution.routes[r];
+        const double duration = route.returnTime - route.departure;
+        if (std::fabs(stated.durations[r] - duration) >
+            timeTolerance(route.returnTime, input.model)) {
+            violations.push_back(name + ": duration " + num(stated.durations[r]) +
+                                 " differs from the return at " + num(route.returnTime) +
+                                 " less the departure at " + num(route.departure) + " = " +
+                                 num(duration));
+        }
+    }
+    checkUnitsAndFactors(input.model, solution, stated, violations);
     return out;
 }
 

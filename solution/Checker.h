@@ -45,8 +45,15 @@ double routeCostTolerance(double cost, int legs, const CostModel& model);
 CheckReport checkRoute(const CheckInput& input, const RouteReport& route, int number);
 
 // A JSON solution: coverage, fleet size, capacity, schedule, speeds, loads,
-// fuel, wage, route and total costs.
+// fuel, wage, route and total costs, and the run's status, counts, dual
+// bound and gap against the objective.
 CheckReport checkSolution(const CheckInput& input, const SolutionReport& solution);
+
+// A JSON solution file: checkSolution and the figures the file states beside
+// its schedules: each route's vehicle number and duration, the units and, on the
+// road, the fuel factors.
+CheckReport checkSolutionFile(const CheckInput& input, const SolutionReport& solution,
+                              const StatedFigures& stated);
 
 // A VRPLIB solution: coverage, capacity and, since the file holds no
 // schedule, that leaving the depot at 0 and driving at the top speed, waiting

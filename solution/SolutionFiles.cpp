@@ -54,14 +54,10 @@ json legsOf(const RouteReport& route, Fleet fleet) {
 }
 
 json unitsOf(Fleet fleet) {
-    if (fleet == Fleet::Road) {
-        return {{"distance", "m"}, {"time", "s"}, {"speed", "m/s"},
-                {"load", "kg"},    {"fuel", "l"}, {"co2", "kg"}};
-    }
-    return {{"distance", "instance distance unit"},
-            {"time", "instance time unit"},
-            {"speed", "instance distance unit per time unit"},
-            {"load", "instance unit"}};
+    json units = json::object();
+    for (const auto& [quantity, unit] : solutionUnits(fleet))
+        units[quantity] = unit;
+    return units;
 }
 
 // Required members are read with at(), which throws with the member's name.
@@ -85,6 +81,7 @@ RouteReport parseRoute(const json& r, Fleet fleet) {
     if (fleet == Fleet::Road)
         route.driverCost = r.at("driver_cost").get<double>();
     route.distance = r.at("distance").get<int64_t>();
+    route.load = r.at("load").get<int32_t>();
     route.costSource = r.value("cost_schedule", std::string());
     const json& stops = r.at("stops");
     if (!stops.is_array() || stops.size() < 2)
@@ -105,8 +102,8 @@ RouteReport parseRoute(const json& r, Fleet fleet) {
         stop.waiting = s.at("waiting").get<double>();
         stop.ready = s.at("ready").get<double>();
         stop.due = s.at("due").get<double>();
-        stop.demand = s.value("demand", 0);
-        stop.serviceTime = s.value("service_time", 0);
+        stop.demand = s.at("demand").get<int32_t>();
+        stop.serviceTime = s.at("service_time").get<int32_t>();
         route.customers.push_back(stop);
     }
     for (const json& l : r.at("legs")) {
@@ -122,12 +119,33 @@ RouteReport parseRoute(const json& r, Fleet fleet) {
         leg.co2Kg = numberOr(l, "co2_kg", 0.0);
         route.legs.push_back(leg);
     }
-    for (const StopReport& s : route.customers)
-        route.load += s.demand;
     return route;
 }
 
+void parseStatedFigures(const json& document, StatedFigures& stated) {
+    if (const auto units = document.find("units"); units != document.end()) {
+        for (const auto& [quantity, unit] : units->items())
+            stated.units.emplace_back(quantity, unit.get<std::string>());
+    }
+    if (const auto fuel = document.find("fuel"); fuel != document.end()) {
+        stated.fuel = true;
+        stated.co2KgPerLitre = numberOr(*fuel, "co2_kg_per_litre", 0.0);
+        stated.co2Basis = fuel->value("co2_basis", std::string());
+    }
+}
+
 }  // namespace
+
+std::vector<std::pair<std::string, std::string>> solutionUnits(Fleet fleet) {
+    if (fleet == Fleet::Road) {
+        return {{"distance", "m"}, {"time", "s"}, {"speed", "m/s"},
+                {"load", "kg"},    {"fuel", "l"}, {"co2", "kg"}};
+    }
+    return {{"distance", "instance distance unit"},
+            {"time", "instance time unit"},
+            {"speed", "instance distance unit per time unit"},
+            {"load", "instance unit"}};
+}
 
 std::string exactNumber(double value) {
     char buffer[64];
@@ -168,18 +186,17 @@ std::string solutionJson(const SolutionReport& report) {
                      {"priced_columns", report.pricedColumns},
                      {"units", unitsOf(report.fleet)}};
     if (report.fleet == Fleet::Road) {
-        document["fuel"] = {
-            {"price_per_litre", report.fuelPricePerLitre},
-            {"co2_kg_per_litre", kCo2KgPerLitre},
-            {"co2_basis",
-             "IPCC 2006 default for gas/diesel oil: 74100 kg CO2/TJ, 43.0 TJ/Gg, 0.84 kg/l"}};
+        document["fuel"] = {{"price_per_litre", report.fuelPricePerLitre},
+                            {"co2_kg_per_litre", kCo2KgPerLitre},
+                            {"co2_basis", kCo2Basis}};
     }
     document["routes"] = std::move(routes);
     // The members keep the order in which they were added above.
     return document.dump(2) + "\n";
 }
 
-std::optional<SolutionReport> parseSolutionJson(const std::string& text, std::string& error) {
+std::optional<SolutionReport> parseSolutionJson(const std::string& text, std::string& error,
+                                                StatedFigures* stated) {
     try {
         const json document = json::parse(text);
         SolutionReport report;
@@ -204,10 +221,16 @@ std::optional<SolutionReport> parseSolutionJson(const std::string& text, std::st
             ++number;
             try {
                 report.routes.push_back(parseRoute(r, report.fleet));
+                if (stated != nullptr) {
+                    stated->vehicles.push_back(r.at("vehicle").get<int>());
+                    stated->durations.push_back(r.at("duration").get<double>());
+                }
             } catch (const std::exception& e) {
                 throw std::runtime_error("route " + std::to_string(number) + ": " + e.what());
             }
         }
+        if (stated != nullptr)
+            parseStatedFigures(document, *stated);
         return report;
     } catch (const std::exception& e) {
         error = e.what();

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "solution/Report.h"
@@ -12,9 +13,29 @@ namespace fleet {
 // (the depot first and last) and legs.
 std::string solutionJson(const SolutionReport& report);
 
+// The units a solution file of that fleet states, quantity by quantity.
+std::vector<std::pair<std::string, std::string>> solutionUnits(Fleet fleet);
+
+// Where the road's CO2 factor comes from, as the file says.
+inline constexpr const char* kCo2Basis =
+    "IPCC 2006 default for gas/diesel oil: 74100 kg CO2/TJ, 43.0 TJ/Gg, 0.84 kg/l";
+
+// What a file states beside the report it was written from: figures that the
+// writer derives (the routes' numbers and durations, the units, the road's
+// fuel factors), read back so that they can be checked.
+struct StatedFigures {
+    std::vector<int> vehicles;      // route by route
+    std::vector<double> durations;  // route by route
+    std::vector<std::pair<std::string, std::string>> units;
+    bool fuel = false;  // the file holds the fuel factors (the price is in the report)
+    double co2KgPerLitre = 0.0;
+    std::string co2Basis;
+};
+
 // Reads a JSON solution file's text back; on failure returns nothing and says
-// why in `error`.
-std::optional<SolutionReport> parseSolutionJson(const std::string& text, std::string& error);
+// why in `error`. Fills `stated` when given.
+std::optional<SolutionReport> parseSolutionJson(const std::string& text, std::string& error,
+                                                StatedFigures* stated = nullptr);
 
 // A solution in the VRPLIB format: one line "Route #k: c1 c2 ..." per route
 // (customers numbered 1..n as in the instance file), then "Cost <objective>".

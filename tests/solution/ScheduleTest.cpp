@@ -30,7 +30,10 @@ RouteReport reportOf(const InstanceData& data, const CostModel& model,
     RunResult result;
     result.hasSolution = true;
     result.objective = cost;
-    result.solution.push_back({ids, cost, "x"});
+    std::string name = "x";
+    for (int id : ids)
+        name += "_" + std::to_string(id);
+    result.solution.push_back({ids, cost, name});
     const RunRequest request{"", model.fleet, "", static_cast<int>(data.customers.size()), 1, 0};
     return buildReport(request, result, data, model, lowerSpeedArcs).routes.front();
 }

@@ -37,7 +37,11 @@ Built singletonSolution(Fleet fleet, int customers) {
         buildLowerSpeedArcs(b.data.customers, b.model.lowerSpeed, customers, b.model.epsilon);
     RunResult result;
     result.hasSolution = true;
-    result.dualBound = 1e20;  // unknown: written as null
+    // Stopped before the root had a bound: bound and gap unknown, written as null.
+    result.timeLimitReached = true;
+    result.statusText = "time out";
+    result.dualBound = -1e20;
+    result.scipGapPercent = 1e22;
     result.nodes = 1;
     result.columns = customers;
     for (int j = 0; j < customers; ++j) {
@@ -66,8 +70,9 @@ TEST(SolutionJson, CarriesTheRequiredFieldsAndReadsBack) {
                                 "nodes", "columns", "priced_columns", "routes"}) {
             EXPECT_TRUE(j.contains(key)) << key;
         }
-        EXPECT_EQ(j["status"], "optimal");
+        EXPECT_EQ(j["status"], "time out");
         EXPECT_TRUE(j["dual_bound"].is_null());
+        EXPECT_TRUE(j["gap_pct"].is_null());
         ASSERT_EQ(j["routes"].size(), 4u);
         const auto& route = j["routes"][0];
         for (const char* key : {"cost", "fuel_cost", "distance", "duration", "stops", "legs"})
@@ -92,10 +97,11 @@ TEST(SolutionJson, CarriesTheRequiredFieldsAndReadsBack) {
         }
 
         std::string error;
-        const auto back = parseSolutionJson(text, error);
+        StatedFigures stated;
+        const auto back = parseSolutionJson(text, error, &stated);
         ASSERT_TRUE(back) << error;
         EXPECT_EQ(solutionJson(*back), text) << "a file read back writes the same text";
-        const CheckReport check = checkSolution({b.data, 4, b.model}, *back);
+        const CheckReport check = checkSolutionFile({b.data, 4, b.model}, *back, stated);
         EXPECT_TRUE(check.violations.empty()) << check.violations.front();
     }
 }
@@ -119,7 +125,8 @@ TEST(SolutionJson, RunWithoutSolutionHasNullObjectiveAndNoRoutes) {
 
 TEST(SolutionJson, MalformedFilesSayWhatIsMissing) {
     const std::string route =
-        R"({"cost": 1, "fuel_cost": 1, "driver_cost": 0, "distance": 2, "legs": [], "stops": )";
+        R"({"cost": 1, "fuel_cost": 1, "driver_cost": 0, "distance": 2, "load": 0, "legs": [],)"
+        R"( "stops": )";
     const struct {
         std::string text;
         std::string message;
