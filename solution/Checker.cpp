@@ -236,13 +236,20 @@ class RouteCheck {
             onBoard -= customers[node - 1].demand;
             previous = node;
         }
+        return checkCosts(route, fuel);
+    }
 
-        const int legs = static_cast<int>(k + 1);
-        if (!sameCost(route.fuelCost, fuel, road ? legs * eps : 0.0)) {
+    // The route's fuel, wage and cost against its legs' recomputed `fuel`;
+    // returns the recomputed cost.
+    double checkCosts(const RouteReport& route, double fuel) {
+        const bool paid = model_.paysDriver();
+        const double eps = model_.epsilon;
+        const int legs = static_cast<int>(route.legs.size());
+        if (!sameCost(route.fuelCost, fuel, model_.cutsToGrid() ? legs * eps : 0.0)) {
             report("", "fuel cost " + num(route.fuelCost) + " differs from its legs' " + num(fuel));
         }
         double cost = fuel;
-        if (road) {
+        if (paid) {
             const double wage = model_.driverCostPerSecond * (route.returnTime - route.departure);
             if (!sameCost(route.driverCost, wage, eps)) {
                 report("", "driver cost " + num(route.driverCost) + " differs from " +
@@ -253,7 +260,7 @@ class RouteCheck {
         }
         if (std::fabs(route.cost - cost) > routeCostTolerance(route.cost, legs, model_)) {
             report("", "cost " + num(route.cost) + " differs from its legs' fuel" +
-                           std::string(road ? " and the wage, " : ", ") + num(cost) + " (by " +
+                           std::string(paid ? " and the wage, " : ", ") + num(cost) + " (by " +
                            num(route.cost - cost) + ")");
         }
         return cost;
@@ -404,9 +411,10 @@ void checkHeader(const SolutionReport& s, std::vector<std::string>& violations) 
         s.dualBound ? gapPercentOf(objective, *s.dualBound) : std::nullopt;
     if (gap.has_value() != s.gapPercent.has_value() ||
         (gap && std::fabs(*s.gapPercent - *gap) > 1e-6 * (1.0 + *gap))) {
-        violations.push_back("gap " + orNull(s.gapPercent) +
-                             " % differs from the one of the objective and the dual bound, " +
-                             (gap ? num(*gap) + " %" : "none (a bound unknown, 0 or below 0)"));
+        violations.push_back(
+            "gap " + (s.gapPercent ? num(*s.gapPercent) + " %" : "null") +
+            " differs from the one of the objective and the dual bound: " +
+            (gap ? num(*gap) + " %" : "none (a bound unknown, 0 or of the other sign)"));
     }
 }
 

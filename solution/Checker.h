@@ -23,7 +23,10 @@ namespace fleet {
 //   once in the program's path cost, a stretch that the cost curve sped up
 //   replaces the speed part of its legs by one cut term (at most one per leg),
 //   and the wage is cut in one of the program's two ways of pricing a route
-//   and not here. Each cut loses less than epsilon.
+//   and not here. Each cut loses less than epsilon;
+// - the dual bound against the objective: 1e-6 x |objective|; the gap in
+//   percent: 1e-6 x (1 + gap), since the file holds both bounds in full;
+// - whole numbers (demands, service times, loads, distances, counts): none.
 struct CheckReport {
     std::vector<std::string> violations;  // "route 2, stop 3 (customer 7): ..."
     std::vector<std::string> notes;       // what was not checked, and why
