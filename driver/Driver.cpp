@@ -5,6 +5,7 @@
 #include <string>
 
 #include "driver/Arguments.h"
+#include "driver/InstanceInput.h"
 #include "driver/Options.h"
 #include "driver/Outputs.h"
 #include "driver/Results.h"
@@ -83,11 +84,8 @@ int runDriver(int argc, char** argv, const ProgramVariant& variant) {
     InstanceData data;
     ArcMatrices arcs;  // built once: the solve and the solution report read them
     try {
-        const int nodes = variant.readerNodeCount(settings.n);
-        data = InstanceData{};  // the reader sizes it from what the file holds
-        if (!variant.readInstance(instancePath, nodes, data)) {
+        if (!readRunInstance(variant, options, instancePath, settings.n, data))
             return 1;
-        }
         if (results.isNew() && !writeResultsHeader(results, {variant.resultsHeaderEntry}))
             return 1;
         printBanner(settings.n, settings.v);

@@ -57,6 +57,8 @@ RunOptions parseRunOptions(int argc, char** argv) {
             file = &options.timelineFile;
         else if (named(arg, "--set"))
             file = &options.settingsFile;
+        else if (named(arg, "--vehicle"))
+            file = &options.vehicleFile;
         const std::string name = arg.substr(0, arg.find('='));
         std::string value;
         if (file != nullptr) {
@@ -74,6 +76,17 @@ RunOptions parseRunOptions(int argc, char** argv) {
                 return options;
             }
             options.searchMethod = value == "basic" ? SearchMethod::Basic : SearchMethod::Bounded;
+            continue;
+        }
+        if (named(arg, "--format")) {
+            if (!optionValue(argc, argv, i, name, value) ||
+                (value != "auto" && value != "json" && value != "benchmark")) {
+                options.error = "--format needs \"auto\", \"json\" or \"benchmark\"";
+                return options;
+            }
+            options.format = value == "json"        ? InstanceFormatOption::Json
+                             : value == "benchmark" ? InstanceFormatOption::Benchmark
+                                                    : InstanceFormatOption::Auto;
             continue;
         }
         if (named(arg, "--cuts")) {
@@ -128,6 +141,11 @@ void printUsage(std::ostream& out, const char* program) {
         << "                      legs, speeds and cost parts (also on a time out)\n"
         << "  --sol FILE          write the routes in the VRPLIB solution format\n"
         << "  --timeline FILE     write an SVG timeline of the routes (open it in a browser)\n"
+        << "  --format FORMAT     the instance file's format: auto (default: JSON when it\n"
+        << "                      starts with \"{\", else the benchmark format), json or\n"
+        << "                      benchmark\n"
+        << "  --vehicle FILE      the vehicle (JSON) in place of the instance's or the\n"
+        << "                      program's own\n"
         << "  --search METHOD     the labelling search: bounded (default: completion\n"
         << "                      bounds, least bound first) or basic (the search as\n"
         << "                      first built, which can miss a best route)\n"

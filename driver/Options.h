@@ -8,12 +8,17 @@
 
 namespace fleet {
 
+// How the instance file is read: JSON when it starts with "{" (auto), or as told.
+enum class InstanceFormatOption { Auto, Json, Benchmark };
+
 // The options that come before the four positional arguments.
 struct RunOptions {
     std::string solutionFile;  // --solution: JSON
     std::string vrplibFile;    // --sol: VRPLIB
     std::string timelineFile;  // --timeline: SVG
     std::string settingsFile;  // --set: SCIP settings, the tuning values among them
+    std::string vehicleFile;   // --vehicle: a vehicle in JSON, in place of the instance's
+    InstanceFormatOption format = InstanceFormatOption::Auto;  // --format
     double progressSeconds = 5.0;
     SearchMethod searchMethod = SearchMethod::Bounded;  // --search
     CutSettings cuts;                                   // --cuts

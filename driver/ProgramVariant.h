@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cost/CostModel.h"
+#include "cost/VehicleFuel.h"
 #include "instance/InstanceData.h"
 
 namespace fleet {
@@ -25,7 +26,13 @@ struct ProgramVariant {
     int readerNodeCount(int customers) const {
         return fleet == Fleet::Road ? customers + 1 : customers;
     }
-    CostModel costModel(const InstanceData& data) const { return costModelFor(fleet, data); }
+    VehicleKind vehicleKind() const {
+        return fleet == Fleet::Road ? VehicleKind::Truck : VehicleKind::Ship;
+    }
+    // The instance's vehicle, or the program's own.
+    CostModel costModel(const InstanceData& data) const {
+        return costModelForInstance(fleet, data);
+    }
 };
 
 ProgramVariant roadfleetVariant();

@@ -2,18 +2,37 @@
 
 #include <cstdint>
 #include <istream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "instance/Customer.h"
+#include "instance/VehicleProfile.h"
 
 namespace fleet {
+
+// A customer as its file names it.
+struct CustomerIdentity {
+    std::string id;           // as written; a number in decimal digits
+    bool idIsNumber = false;  // a node number, or a JSON number rather than a string
+    std::string name;         // empty when the file gives none
+};
 
 struct InstanceData {
     std::vector<Customer> customers;                   // position = id
     std::vector<std::vector<int32_t>> distanceMatrix;  // node 0 = depot, node k = customer k-1
     int32_t vehicleCapacity = 0;
     int32_t upperSpeed = 0;  // maritime instances only
+
+    // The depot's window as the file gives it: every format has one, but only
+    // in a JSON instance is it meant as the depot's opening hours.
+    double depotReadyTime = 0.0;
+    std::optional<double> depotDueTime;  // none: the depot never closes
+    // Names and ids as written (road and JSON files; a maritime file has none).
+    std::string depotName;
+    std::vector<CustomerIdentity> identities;  // by customer id, or empty
+    // A JSON instance's vehicle or one given apart; none: the program's own.
+    std::optional<VehicleProfile> vehicle;
 };
 
 // The instance data as the driver prepares it for a reader: `nodes` rows of

@@ -152,6 +152,8 @@ bool readMaritimeInstanceFrom(std::istream& in, const std::string& path, int cus
 
     data.distanceMatrix = std::move(matrix);
     data.customers = buildCustomers(data, n, values, true);
+    data.depotReadyTime = values.readyTime[0];
+    data.depotDueTime = values.dueTime[0];
     return true;
 }
 

@@ -157,6 +157,7 @@ bool readRoadInstanceFrom(std::istream& in, const std::string& path, int nodeCou
     // A node line: node number, any name, then demand, ready, due and service
     // time as fields of their own.
     NodeValues values(nodeCount);
+    std::vector<CustomerIdentity> identities(nodeCount);
     auto readNode = [&](int node, const std::string& line) {
         const std::string where = lineAt(lines.number());
         const std::string what =
@@ -170,6 +171,12 @@ bool readRoadInstanceFrom(std::istream& in, const std::string& path, int nodeCou
         const ParsedNumber number = parseNumber(fields[0], NumberRule::UnsignedWhole);
         if (!number.ok)
             return fail(where, what + ": the node number " + number.problem);
+        identities[node].id = std::to_string(number.value);
+        identities[node].idIsNumber = true;
+        for (std::size_t k = 1; k + 4 < fields.size(); ++k) {
+            identities[node].name += k == 1 ? "" : " ";
+            identities[node].name += fields[k];
+        }
         static const char* const kNames[] = {"demand", "ready time", "due time", "service time"};
         int32_t* const targets[] = {&values.demand[node], &values.readyTime[node],
                                     &values.dueTime[node], &values.serviceTime[node]};
@@ -205,6 +212,10 @@ bool readRoadInstanceFrom(std::istream& in, const std::string& path, int nodeCou
 
     data.distanceMatrix = std::move(matrix);
     data.customers = buildCustomers(data, n, values, false);
+    data.depotName = identities[0].name;
+    data.depotReadyTime = values.readyTime[0];
+    data.depotDueTime = values.dueTime[0];
+    data.identities.assign(identities.begin() + 1, identities.end());
     return true;
 }
 

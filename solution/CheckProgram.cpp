@@ -6,6 +6,9 @@
 #include <optional>
 #include <string>
 
+#include "cost/VehicleFuel.h"
+#include "instance/InstanceFormat.h"
+#include "instance/JsonInstance.h"
 #include "solution/Checker.h"
 #include "solution/SolutionFiles.h"
 
@@ -14,11 +17,12 @@ namespace {
 
 const char* const kUsage =
     "usage: fleet-check [OPTIONS] INSTANCE CUSTOMERS SOLUTION\n"
-    "  INSTANCE    the instance file the solution was made for (road or maritime)\n"
+    "  INSTANCE    the instance file the solution was made for (road, maritime or JSON)\n"
     "  CUSTOMERS   the number of customers the run read from it\n"
     "  SOLUTION    a solution file: the JSON of --solution or the VRPLIB text of --sol\n"
     "options:\n"
     "  --vehicles V   VRPLIB files only: the fleet size to check (a JSON file holds it)\n"
+    "  --vehicle FILE the vehicle (JSON) the run was given with --vehicle\n"
     "  --help         this text\n"
     "  --version      the checker's version\n"
     "Exit status: 0 when the solution has no violation and its costs agree, 1 when it has\n"
@@ -41,10 +45,38 @@ bool isJson(const std::string& text) {
     return first != std::string::npos && text[first] == '{';
 }
 
+// The instance as the run read it: a JSON instance or a benchmark file (road
+// or maritime, told from its text), then the vehicle given apart, if any.
+// Every instance comes back with a vehicle, so that its kind is known.
+bool readCheckedInstance(const std::string& path, const std::string& text, int n,
+                         const std::string& vehicleFile, InstanceData& data) {
+    const InstanceFormat format = instanceFormatOf(text);
+    bool read = false;
+    if (format == InstanceFormat::Json) {
+        read = readJsonInstanceText(text, path, n, std::nullopt, data);
+    } else {
+        data = prepareInstanceData(n + 1);
+        read = looksMaritime(text) ? readMaritimeInstance(path, n, data)
+                                   : readRoadInstance(path, n + 1, data);
+    }
+    if (!read)
+        return false;
+    const VehicleKind kind = data.vehicle ? data.vehicle->kind
+                             : looksMaritime(text) ? VehicleKind::Ship
+                                                   : VehicleKind::Truck;
+    VehicleProfile profile = defaultVehicleProfile(kind);
+    if (!vehicleFile.empty() && !readVehicleFile(vehicleFile, kind, profile))
+        return false;
+    if (!data.vehicle || !vehicleFile.empty())
+        applyVehicle(profile, data);
+    return true;
+}
+
 }  // namespace
 
 int runChecker(int argc, char** argv) {
     std::optional<int> vehicles;
+    std::string vehicleFile;
     int i = 1;
     for (; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -78,6 +110,14 @@ int runChecker(int argc, char** argv) {
             vehicles = static_cast<int>(parsed);
             continue;
         }
+        if (arg == "--vehicle" || arg.rfind("--vehicle=", 0) == 0) {
+            if (arg == "--vehicle" && i + 1 >= argc)
+                return usageError("--vehicle needs a file name");
+            vehicleFile = arg == "--vehicle" ? argv[++i] : arg.substr(10);
+            if (vehicleFile.empty())
+                return usageError("--vehicle needs a file name");
+            continue;
+        }
         return usageError("unknown option " + arg);
     }
     if (argc - i != 3)
@@ -94,13 +134,11 @@ int runChecker(int argc, char** argv) {
         std::cerr << "fleet-check: cannot open the instance " << instancePath << "\n";
         return 2;
     }
-    const bool maritime = looksMaritime(*instanceText);
-    InstanceData data = prepareInstanceData(n + 1);
-    const bool read = maritime ? readMaritimeInstance(instancePath, n, data)
-                               : readRoadInstance(instancePath, n + 1, data);
-    if (!read)
+    InstanceData data;
+    if (!readCheckedInstance(instancePath, *instanceText, n, vehicleFile, data))
         return 2;
-    const CostModel model = costModelFor(maritime ? Fleet::Sea : Fleet::Road, data);
+    const bool maritime = data.vehicle && data.vehicle->kind == VehicleKind::Ship;
+    const CostModel model = costModelForInstance(maritime ? Fleet::Sea : Fleet::Road, data);
 
     const std::optional<std::string> solutionText = readWholeFile(solutionPath);
     if (!solutionText) {

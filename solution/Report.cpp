@@ -117,6 +117,8 @@ SolutionReport buildReport(const RunRequest& request, const RunResult& result,
     static_cast<RunRequest&>(report) = request;
     report.status = statusOf(result);
     report.fuelPricePerLitre = model.fuelInLitres() ? model.roadFuel.price : 0.0;
+    report.depotReady = data.depotReadyTime;
+    report.depotDue = data.depotDueTime;
     if (result.hasSolution)
         report.objective = result.objective;
     report.dualBound = finite(result.dualBound);

@@ -70,6 +70,10 @@ struct RunRequest {
 
 // The run, what it found and the schedule of every route.
 struct SolutionReport : RunRequest {
+    // The depot's window as the instance gives it; the routes' return times
+    // are reported against its due time.
+    double depotReady = 0.0;
+    std::optional<double> depotDue;
     std::string status;  // "optimal", "time out", "infeasible" or the stop reason
     std::optional<double> objective;
     std::optional<double> dualBound;

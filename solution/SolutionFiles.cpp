@@ -165,6 +165,7 @@ std::string solutionJson(const SolutionReport& report) {
             r["driver_cost"] = route.driverCost;
         r["distance"] = route.distance;
         r["duration"] = route.duration();
+        r["return_time"] = route.returnTime;
         r["load"] = route.load;
         r["cost_schedule"] = route.costSource;
         r["stops"] = stopsOf(route);
@@ -184,7 +185,9 @@ std::string solutionJson(const SolutionReport& report) {
                      {"nodes", report.nodes},
                      {"columns", report.columns},
                      {"priced_columns", report.pricedColumns},
-                     {"units", unitsOf(report.fleet)}};
+                     {"units", unitsOf(report.fleet)},
+                     {"depot", {{"ready", report.depotReady},
+                                {"due", optionalNumber(report.depotDue)}}}};
     if (report.fleet == Fleet::Road) {
         document["fuel"] = {{"price_per_litre", report.fuelPricePerLitre},
                             {"co2_kg_per_litre", kCo2KgPerLitre},
@@ -214,6 +217,10 @@ std::optional<SolutionReport> parseSolutionJson(const std::string& text, std::st
         report.nodes = document.value("nodes", int64_t{0});
         report.columns = document.value("columns", int64_t{0});
         report.pricedColumns = document.value("priced_columns", int64_t{0});
+        if (const auto depot = document.find("depot"); depot != document.end()) {
+            report.depotReady = numberOr(*depot, "ready", 0.0);
+            report.depotDue = optionalOf(*depot, "due");
+        }
         if (document.contains("fuel"))
             report.fuelPricePerLitre = numberOr(document.at("fuel"), "price_per_litre", 0.0);
         int number = 0;

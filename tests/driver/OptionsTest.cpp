@@ -54,6 +54,17 @@ TEST(RunOptions, OptionsComeBeforeTheFourArguments) {
     EXPECT_EQ(dashed.progressSeconds, 2.5);
     EXPECT_EQ(dashed.firstPositional, 4);
 
+    EXPECT_EQ(plain.format, InstanceFormatOption::Auto);
+    EXPECT_EQ(plain.vehicleFile, "");
+    for (const auto& [value, format] : {std::pair{"auto", InstanceFormatOption::Auto},
+                                        std::pair{"json", InstanceFormatOption::Json},
+                                        std::pair{"benchmark", InstanceFormatOption::Benchmark}}) {
+        const RunOptions chosen = parse({"--format", value, "i.txt", "1", "1", "1"});
+        EXPECT_EQ(chosen.error, "");
+        EXPECT_EQ(chosen.format, format) << value;
+    }
+    EXPECT_EQ(parse({"--vehicle=truck.json", "i.txt", "1", "1", "1"}).vehicleFile, "truck.json");
+
     EXPECT_TRUE(parse({"--help"}).help);
     EXPECT_TRUE(parse({"-h", "i.txt"}).help);
     EXPECT_TRUE(parse({"--version"}).version);
@@ -75,6 +86,9 @@ TEST(RunOptions, WrongOptionsAreNamed) {
         {{"--search", "fast", "i.txt", "1", "1", "1"}, "--search needs \"bounded\" or \"basic\""},
         {{"--cuts=some", "i.txt", "1", "1", "1"},
          "--cuts needs \"all\", \"capacity\", \"subset-rows\" or \"none\""},
+        {{"--format", "xml", "i.txt", "1", "1", "1"},
+         "--format needs \"auto\", \"json\" or \"benchmark\""},
+        {{"--vehicle", "", "i.txt", "1", "1", "1"}, "--vehicle needs a file name"},
         {{"i.txt", "1", "1", "1", "--solution", "a.json"},
          "options go before INSTANCE: --solution"},
     };
@@ -86,9 +100,10 @@ TEST(RunOptions, UsageNamesEveryArgumentAndOption) {
     std::ostringstream out;
     printUsage(out, "roadfleet");
     const std::string text = out.str();
-    for (const char* word : {"INSTANCE CUSTOMERS VEHICLES TIME_LIMIT", "--solution FILE",
-                             "--sol FILE", "--timeline FILE", "--search METHOD", "--cuts KIND",
-                             "--progress SECONDS", "--help", "--version"}) {
+    for (const char* word :
+         {"INSTANCE CUSTOMERS VEHICLES TIME_LIMIT", "--solution FILE", "--sol FILE",
+          "--timeline FILE", "--format FORMAT", "--vehicle FILE", "--search METHOD", "--cuts KIND",
+          "--progress SECONDS", "--help", "--version"}) {
         EXPECT_NE(text.find(word), std::string::npos) << word;
     }
 }
