@@ -3,6 +3,7 @@
 // readers with.
 
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -36,6 +37,10 @@ int main(int argc, char** argv) {
     if (argc < 2 || argc > 3)
         return usageError("one or two arguments expected");
     const std::string path = argv[1];
+    if (!std::ifstream(path)) {
+        std::cerr << "fleet-convert: cannot open the instance " << path << "\n";
+        return 1;
+    }
     const std::string front = fileFront(path);
     const InstanceFormat format = instanceFormatOf(front);
     std::optional<int> customers;

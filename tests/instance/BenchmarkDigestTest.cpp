@@ -7,6 +7,7 @@
 #include <string>
 
 #include "instance/InstanceData.h"
+#include "instance/JsonInstance.h"
 #include "support/InstanceFront.h"
 #include "tools/InstanceDigest.h"
 
@@ -79,6 +80,32 @@ TEST(BenchmarkInstances, FewerCustomersReadTheFrontOfEveryFile) {
             EXPECT_EQ(instanceDigest(front), instanceDigest(testing::frontOf(full, k)))
                 << name << " with " << k << " customers";
         }
+    }
+}
+
+// The JSON form that fleet-convert writes reads to the same data: the
+// customers, the matrix, the capacity, the depot's window and every name.
+TEST(BenchmarkInstances, EveryFilesJsonFormReadsToTheSameData) {
+    if (!std::filesystem::is_directory(kFolder))
+        GTEST_SKIP() << "benchmark instances not found at " << kFolder;
+    for (const auto& [name, e] : digestTable()) {
+        InstanceData data = prepareInstanceData(e.customers + 1);
+        ASSERT_TRUE(readRoadInstance((kFolder / name).string(), e.customers + 1, data)) << name;
+        InstanceData back;
+        ::testing::internal::CaptureStderr();
+        const bool ok = readJsonInstanceText(instanceJson(data, VehicleKind::Truck), name,
+                                             std::nullopt, VehicleKind::Truck, back);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(ok) << name << ": " << err;
+        EXPECT_EQ(instanceDigest(back), instanceDigest(data)) << name;
+        EXPECT_EQ(back.depotDueTime, data.depotDueTime) << name;
+        EXPECT_EQ(back.depotName, data.depotName) << name;
+        ASSERT_EQ(back.identities.size(), data.identities.size()) << name;
+        for (std::size_t k = 0; k < data.identities.size(); ++k) {
+            EXPECT_EQ(back.identities[k].id, data.identities[k].id) << name;
+            EXPECT_EQ(back.identities[k].name, data.identities[k].name) << name;
+        }
+        EXPECT_EQ(back.vehicle->truck.curbWeight, 6350.0) << name;
     }
 }
 
