@@ -61,7 +61,7 @@ bool readCheckedInstance(const std::string& path, const std::string& text, int n
     }
     if (!read)
         return false;
-    const VehicleKind kind = data.vehicle ? data.vehicle->kind
+    const VehicleKind kind = data.vehicle          ? data.vehicle->kind
                              : looksMaritime(text) ? VehicleKind::Ship
                                                    : VehicleKind::Truck;
     VehicleProfile profile = defaultVehicleProfile(kind);
