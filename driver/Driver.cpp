@@ -1,5 +1,6 @@
 #include "driver/Driver.h"
 
+#include <algorithm>
 #include <iostream>
 #include <new>
 #include <string>
@@ -12,6 +13,7 @@
 #include "driver/Signals.h"
 #include "master/MasterProblem.h"
 #include "run/scip/TuningParameters.h"
+#include "run/Clock.h"
 
 namespace fleet {
 namespace {
@@ -24,6 +26,33 @@ void printBanner(int n, int v) {
               << " vehicles -" << std::endl;
     std::cout << rule << std::endl;
     std::cout << rule << std::endl;
+}
+
+// --fleet smallest: exact solves from the demand bound up, one more vehicle
+// for as long as a solve proves that fleet infeasible, up to VEHICLES. The
+// tries share the time limit; `settings.v` ends as the last fleet tried and
+// the result's elapsed time covers every try.
+SCIP_RETCODE solveSmallestFleet(const InstanceData& data, const ArcMatrices& arcs,
+                                MasterSettings& settings, RunResult& result) {
+    const int largest = settings.v;
+    settings.v =
+        std::min(largest, fleetDemandBound(data.customers, settings.n, data.vehicleCapacity));
+    const double limit = settings.timeLimit;
+    double elapsedMs = 0.0;
+    while (true) {
+        printBanner(settings.n, settings.v);
+        MasterSettings attempt = settings;
+        attempt.timeLimit = std::max(0.0, limit - elapsedMs / 1000.0);
+        result = RunResult{};
+        const SCIP_RETCODE solved = solveMasterProblem(data, arcs, attempt, result);
+        elapsedMs += result.elapsedTime;
+        if (solved != SCIP_OKAY || !result.infeasible || settings.v >= largest ||
+            elapsedMs / 1000.0 >= limit || stopRequested()) {
+            result.elapsedTime = elapsedMs;
+            return solved;
+        }
+        ++settings.v;
+    }
 }
 
 }  // namespace
@@ -66,6 +95,7 @@ int runDriver(int argc, char** argv, const ProgramVariant& variant) {
         std::cerr << program << ": cannot use the settings file " << settings.settingsFile << "\n";
         return 2;
     }
+    settings.fleet = options.fleet;
 
     const std::string date = localTimeStamp("%Y-%m-%d");
     ResultsFile results(resultsFileName(variant, date), resultsLineRoom(instancePath));
@@ -88,10 +118,13 @@ int runDriver(int argc, char** argv, const ProgramVariant& variant) {
             return 1;
         if (results.isNew() && !writeResultsHeader(results, {variant.resultsHeaderEntry}))
             return 1;
-        printBanner(settings.n, settings.v);
+        if (settings.fleet != FleetRule::Smallest)
+            printBanner(settings.n, settings.v);
         settings.model = variant.costModel(data);
         arcs = buildArcMatrices(data.customers, settings.n, settings.model);
-        solved = solveMasterProblem(data, arcs, settings, result);
+        solved = settings.fleet == FleetRule::Smallest
+                     ? solveSmallestFleet(data, arcs, settings, result)
+                     : solveMasterProblem(data, arcs, settings, result);
     } catch (const std::bad_alloc&) {
         std::cerr << "Not enough memory for an instance of " << settings.n << " customers\n";
         return 1;

@@ -89,6 +89,17 @@ RunOptions parseRunOptions(int argc, char** argv) {
                                                     : InstanceFormatOption::Auto;
             continue;
         }
+        if (named(arg, "--fleet")) {
+            if (!optionValue(argc, argv, i, name, value) ||
+                (value != "exact" && value != "at-most" && value != "smallest")) {
+                options.error = "--fleet needs \"exact\", \"at-most\" or \"smallest\"";
+                return options;
+            }
+            options.fleet = value == "at-most"    ? FleetRule::AtMost
+                            : value == "smallest" ? FleetRule::Smallest
+                                                  : FleetRule::Exact;
+            continue;
+        }
         if (named(arg, "--cuts")) {
             if (!optionValue(argc, argv, i, name, value) ||
                 (value != "all" && value != "capacity" && value != "subset-rows" &&
@@ -146,6 +157,9 @@ void printUsage(std::ostream& out, const char* program) {
         << "                      benchmark\n"
         << "  --vehicle FILE      the vehicle (JSON) in place of the instance's or the\n"
         << "                      program's own\n"
+        << "  --fleet RULE        how VEHICLES binds: exact (default: every solution uses\n"
+        << "                      that many routes), at-most, or smallest (the fewest routes\n"
+        << "                      with a solution, from the demand bound up to VEHICLES)\n"
         << "  --search METHOD     the labelling search: bounded (default: completion\n"
         << "                      bounds, least bound first) or basic (the search as\n"
         << "                      first built, which can miss a best route)\n"

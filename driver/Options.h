@@ -5,6 +5,7 @@
 
 #include "cuts/RouteCuts.h"
 #include "network/SearchInput.h"
+#include "run/FleetSize.h"
 
 namespace fleet {
 
@@ -22,6 +23,7 @@ struct RunOptions {
     double progressSeconds = 5.0;
     SearchMethod searchMethod = SearchMethod::Bounded;  // --search
     CutSettings cuts;                                   // --cuts
+    FleetRule fleet = FleetRule::Exact;                 // --fleet
     bool help = false;
     bool version = false;
     int firstPositional = 1;  // index in argv of INSTANCE

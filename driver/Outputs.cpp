@@ -18,8 +18,8 @@ bool writeRunOutputs(const RunOptions& options, const ProgramVariant& variant,
         options.timelineFile.empty()) {
         return true;
     }
-    const RunRequest request{programName(variant), variant.fleet, instancePath,
-                             settings.n,           settings.v,    settings.timeLimit};
+    const RunRequest request{programName(variant), variant.fleet,      instancePath,  settings.n,
+                             settings.v,           settings.timeLimit, settings.fleet};
     const CostModel& model = settings.model;
     const SolutionReport report = buildReport(request, result, data, model, arcs.lowerSpeedArcs);
     bool written = true;

@@ -612,4 +612,16 @@ std::vector<Route> constructRoutes(const SearchInput& input, int vehicles,
     return best;
 }
 
+std::vector<Route> constructRoutesAtMost(const SearchInput& input, int vehicles,
+                                         const Deadline& deadline) {
+    const int fewest = fleetDemandBound(input.customers, input.numCustomers, input.vehicleCapacity);
+    std::vector<Route> best;
+    for (int k = vehicles; k >= fewest && !deadline.passed(); --k) {
+        std::vector<Route> routes = constructRoutes(input, k, deadline);
+        if (!routes.empty() && (best.empty() || solutionCost(routes) < solutionCost(best)))
+            best = std::move(routes);
+    }
+    return best;
+}
+
 }  // namespace fleet

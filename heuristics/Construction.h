@@ -23,6 +23,12 @@ bool priceRouteSequence(const SearchInput& input, const std::vector<int>& ids, R
 std::vector<Route> constructRoutes(const SearchInput& input, int vehicles,
                                    const Deadline& deadline);
 
+// A first solution of a master that allows at most `vehicles` routes: the
+// cheapest of the constructions with every fleet size from the demand bound
+// up to `vehicles`, largest first, each as long as the deadline allows.
+std::vector<Route> constructRoutesAtMost(const SearchInput& input, int vehicles,
+                                         const Deadline& deadline);
+
 // Total route cost of a solution.
 double solutionCost(const std::vector<Route>& routes);
 

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <iostream>
@@ -19,6 +20,16 @@ InstanceData prepareInstanceData(int nodes) {
         data.distanceMatrix.assign(nodes, std::vector<int32_t>(nodes, 0));
     }
     return data;
+}
+
+int fleetDemandBound(const std::vector<Customer>& customers, int n, int32_t capacity) {
+    int64_t demand = 0;
+    for (int k = 0; k < n && k < static_cast<int>(customers.size()); ++k)
+        demand += customers[k].demand;
+    if (capacity <= 0)
+        return 1;
+    const int64_t routes = (demand + capacity - 1) / capacity;
+    return static_cast<int>(std::clamp<int64_t>(routes, 1, std::numeric_limits<int>::max()));
 }
 
 void reportMissingInstance() {

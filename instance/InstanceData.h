@@ -35,6 +35,10 @@ struct InstanceData {
     std::optional<VehicleProfile> vehicle;
 };
 
+// The fewest routes that can carry the first `n` customers' demand: the total
+// divided by the capacity, rounded up, and at least 1.
+int fleetDemandBound(const std::vector<Customer>& customers, int n, int32_t capacity);
+
 // The instance data as the driver prepares it for a reader: `nodes` rows of
 // `nodes` zeros, header members zero, no customers.
 InstanceData prepareInstanceData(int nodes);

@@ -147,8 +147,10 @@ SCIP_RETCODE prepareSolve(SCIP* scip, const MasterSettings& settings, PluginData
     // By default a tenth of what is left before the solve.
     const Deadline construction{clockMilliseconds(),
                                 budgetSeconds(settings.tuning.construction.time, run)};
-    const std::vector<Route> routes =
-        constructRoutes(plugins.pricer->search, settings.v, construction);
+    const SearchInput& search = plugins.pricer->search;
+    const std::vector<Route> routes = settings.fleet == FleetRule::AtMost
+                                          ? constructRoutesAtMost(search, settings.v, construction)
+                                          : constructRoutes(search, settings.v, construction);
     SCIP_CALL(addStartingSolution(scip, *plugins.pricer, routes));
     const double left = run.secondsLeft();
     if (left < settings.timeLimit)
@@ -169,7 +171,7 @@ SCIP_RETCODE finishStoppedSolve(SCIP* scip, const MasterSettings& settings, Plug
 
 }  // namespace
 
-SCIP_RETCODE buildMasterModel(SCIP* scip, int n, int v,
+SCIP_RETCODE buildMasterModel(SCIP* scip, int n, FleetSize fleet,
                               std::vector<SCIP_CONS*>& customerConstraints,
                               SCIP_CONS*& fleetConstraint) {
     SCIP_CALL(SCIPcreateProbBasic(scip, "Brambleway"));
@@ -182,9 +184,9 @@ SCIP_RETCODE buildMasterModel(SCIP* scip, int n, int v,
         SCIP_CALL(SCIPaddCons(scip, customerConstraints[i]));
     }
     SCIPsnprintf(name, 255, "R%d", 0);
-    const double vehicles = static_cast<double>(v);
-    SCIP_CALL(SCIPcreateConsBasicLinear(scip, &fleetConstraint, name, 0, nullptr, nullptr, vehicles,
-                                        vehicles));
+    SCIP_CALL(SCIPcreateConsBasicLinear(scip, &fleetConstraint, name, 0, nullptr, nullptr,
+                                        static_cast<double>(fleet.fewest),
+                                        static_cast<double>(fleet.most)));
     SCIP_CALL(SCIPsetConsModifiable(scip, fleetConstraint, TRUE));
     SCIP_CALL(SCIPaddCons(scip, fleetConstraint));
     return SCIP_OKAY;
@@ -212,8 +214,8 @@ SCIP_RETCODE solveMasterProblem(const InstanceData& data, const ArcMatrices& arc
     SCIP_CALL(SCIPsetRealParam(scip, "limits/time", settings.timeLimit));
     std::vector<SCIP_CONS*> customerConstraints;
     SCIP_CONS* fleetConstraint = nullptr;
-    const SCIP_RETCODE built =
-        buildMasterModel(scip, n, settings.v, customerConstraints, fleetConstraint);
+    const SCIP_RETCODE built = buildMasterModel(scip, n, FleetSize::of(settings.fleet, settings.v),
+                                                customerConstraints, fleetConstraint);
     for (SCIP_CONS* cons : customerConstraints) {
         if (cons != nullptr)
             instance.constraints.push_back(cons);

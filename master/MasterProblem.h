@@ -10,6 +10,7 @@
 #include "instance/InstanceData.h"
 #include "network/ArcMatrices.h"
 #include "network/SearchInput.h"
+#include "run/FleetSize.h"
 #include "run/RunResult.h"
 #include "run/Tuning.h"
 
@@ -17,10 +18,11 @@ namespace fleet {
 
 // What the master needs to know of the run besides the instance.
 struct MasterSettings {
-    CostModel model;              // the program's cost and speed model for this instance
-    const char* pricerName = "";  // the pricer's SCIP name
-    int n = 0;                    // customers
-    int v = 0;                    // vehicles
+    CostModel model;                     // the program's cost and speed model for this instance
+    const char* pricerName = "";         // the pricer's SCIP name
+    int n = 0;                           // customers
+    int v = 0;                           // vehicles
+    FleetRule fleet = FleetRule::Exact;  // how v binds; the master treats Smallest as Exact
     int maxRoutesPerCall = 1;
     double reductionShare = 0.6;
     double timeLimit = 0.0;        // seconds
@@ -38,9 +40,10 @@ SCIP_RETCODE solveMasterProblem(const InstanceData& data, const ArcMatrices& arc
                                 const MasterSettings& settings, RunResult& result);
 
 // The problem "Brambleway": a modifiable set-partitioning row "S<i>" per
-// customer and the modifiable fleet row "R0" (= v), no variables. The rows'
-// captures are handed to the caller, also those made before a failure.
-SCIP_RETCODE buildMasterModel(SCIP* scip, int n, int v,
+// customer and the modifiable fleet row "R0" (between fleet.fewest and
+// fleet.most), no variables. The rows' captures are handed to the caller, also
+// those made before a failure.
+SCIP_RETCODE buildMasterModel(SCIP* scip, int n, FleetSize fleet,
                               std::vector<SCIP_CONS*>& customerConstraints,
                               SCIP_CONS*& fleetConstraint);
 

@@ -68,8 +68,8 @@ SCIP_RETCODE setUpPlugins(SCIP* scip, const InstanceData& data, const MasterSett
             SCIPincludeObjSepa(scip, new CutSeparator(scip, *plugins.pricer, settings.cuts), TRUE));
     }
 
-    auto heuristic =
-        std::make_unique<RestrictedMasterHeuristic>(scip, *plugins.pricer, settings.v, deadline);
+    auto heuristic = std::make_unique<RestrictedMasterHeuristic>(
+        scip, *plugins.pricer, FleetSize::of(settings.fleet, settings.v), deadline);
     SCIP_CALL(SCIPincludeObjHeur(scip, heuristic.get(), TRUE));
     plugins.restrictedMaster = heuristic.release();
     SCIP_CALL(SCIPincludeObjHeur(scip, new RouteDive(scip, *plugins.pricer, deadline), TRUE));

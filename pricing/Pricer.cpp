@@ -85,9 +85,10 @@ SCIP_DECL_PRICERREDCOST(Pricer::scip_redcost) {
         *result = SCIP_DIDNOTRUN;
         return SCIP_OKAY;
     }
-    // Every solution below this node uses exactly v routes, none of reduced
-    // cost below a lower bound on the least one: its cost is at least the LP
-    // value plus v times that bound. The bound is the best route of a
+    // Every solution below this node uses at most v routes (exactly v unless
+    // the fleet row says at most), none of reduced cost below a lower bound on
+    // the least one: its cost is at least the LP value plus v times that
+    // bound, or the LP value when the bound is not negative. The bound is the best route of a
     // completed exact search, or else the completion bounds' least route.
     // Only the bounded search's best is surely the least on the road.
     if (lastLeastKnown && search.method == SearchMethod::Bounded) {

@@ -451,8 +451,12 @@ CheckReport checkSolution(const CheckInput& input, const SolutionReport& solutio
         violations.push_back("the file holds no routes (status: " + solution.status + ")");
         return out;
     }
-    if (static_cast<int>(solution.routes.size()) != solution.vehicles) {
-        violations.push_back(std::to_string(solution.routes.size()) + " routes, but the run had " +
+    const int routes = static_cast<int>(solution.routes.size());
+    if (solution.fleetRule == FleetRule::AtMost && routes > solution.vehicles) {
+        violations.push_back(std::to_string(routes) + " routes, but the run had at most " +
+                             std::to_string(solution.vehicles) + " vehicles");
+    } else if (solution.fleetRule != FleetRule::AtMost && routes != solution.vehicles) {
+        violations.push_back(std::to_string(routes) + " routes, but the run had " +
                              std::to_string(solution.vehicles) + " vehicles");
     }
     checkHeader(solution, violations);

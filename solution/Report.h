@@ -9,6 +9,7 @@
 #include "cost/FuelCost.h"
 #include "instance/InstanceData.h"
 #include "labelling/Label.h"
+#include "run/FleetSize.h"
 #include "run/RunResult.h"
 
 namespace fleet {
@@ -66,6 +67,7 @@ struct RunRequest {
     int customers = 0;
     int vehicles = 0;
     double timeLimitSeconds = 0.0;
+    FleetRule fleetRule = FleetRule::Exact;  // at most `vehicles` routes, or exactly
 };
 
 // The run, what it found and the schedule of every route.

@@ -122,6 +122,22 @@ RouteReport parseRoute(const json& r, Fleet fleet) {
     return route;
 }
 
+const char* fleetRuleName(FleetRule rule) {
+    return rule == FleetRule::AtMost     ? "at-most"
+           : rule == FleetRule::Smallest ? "smallest"
+                                         : "exact";
+}
+
+FleetRule fleetRuleNamed(const std::string& name) {
+    if (name == "at-most")
+        return FleetRule::AtMost;
+    if (name == "smallest")
+        return FleetRule::Smallest;
+    if (name != "exact")
+        throw std::runtime_error("fleet must be \"exact\", \"at-most\" or \"smallest\"");
+    return FleetRule::Exact;
+}
+
 void parseStatedFigures(const json& document, StatedFigures& stated) {
     if (const auto units = document.find("units"); units != document.end()) {
         for (const auto& [quantity, unit] : units->items())
@@ -176,6 +192,7 @@ std::string solutionJson(const SolutionReport& report) {
                      {"instance", report.instance},
                      {"customers", report.customers},
                      {"vehicles", report.vehicles},
+                     {"fleet", fleetRuleName(report.fleetRule)},
                      {"time_limit_s", report.timeLimitSeconds},
                      {"status", report.status},
                      {"objective", optionalNumber(report.objective)},
@@ -208,6 +225,7 @@ std::optional<SolutionReport> parseSolutionJson(const std::string& text, std::st
         report.instance = document.value("instance", std::string());
         report.customers = document.at("customers").get<int>();
         report.vehicles = document.at("vehicles").get<int>();
+        report.fleetRule = fleetRuleNamed(document.value("fleet", std::string("exact")));
         report.timeLimitSeconds = numberOr(document, "time_limit_s", 0.0);
         report.status = document.value("status", std::string());
         report.objective = optionalOf(document, "objective");

@@ -44,7 +44,7 @@ SCIP_RETCODE addRow(SCIP* scip, SCIP_CONS* cons) {
 
 }  // namespace
 
-SCIP_RETCODE solveRestrictedMaster(const std::vector<MasterColumn>& columns, int n, int vehicles,
+SCIP_RETCODE solveRestrictedMaster(const std::vector<MasterColumn>& columns, int n, FleetSize fleet,
                                    const ArcDecisions& decisions, double seconds, double cutoff,
                                    std::vector<int>& chosen) {
     chosen.clear();
@@ -99,7 +99,7 @@ SCIP_RETCODE solveRestrictedMaster(const std::vector<MasterColumn>& columns, int
     std::vector<double> ones(sub.vars.size(), 1.0);
     SCIP_CONS* fleetRow = nullptr;
     SCIP_CALL(SCIPcreateConsBasicLinear(scip, &fleetRow, "R0", static_cast<int>(sub.vars.size()),
-                                        sub.vars.data(), ones.data(), vehicles, vehicles));
+                                        sub.vars.data(), ones.data(), fleet.fewest, fleet.most));
     SCIP_CALL(addRow(scip, fleetRow));
     for (const ArcDecision& d : decisions) {
         if (!d.forced)
@@ -128,7 +128,7 @@ SCIP_RETCODE solveRestrictedMaster(const std::vector<MasterColumn>& columns, int
     return SCIP_OKAY;
 }
 
-SCIP_RETCODE improveIncumbent(SCIP* scip, SCIP_HEUR* heur, PricerState& state, int vehicles,
+SCIP_RETCODE improveIncumbent(SCIP* scip, SCIP_HEUR* heur, PricerState& state, FleetSize fleet,
                               double seconds, bool& found) {
     found = false;
     std::vector<MasterColumn> columns;
@@ -150,8 +150,8 @@ SCIP_RETCODE improveIncumbent(SCIP* scip, SCIP_HEUR* heur, PricerState& state, i
         cutoff = incumbent - state.search.model.epsilon * std::max(1.0, std::abs(incumbent));
     }
     std::vector<int> chosen;
-    SCIP_CALL(solveRestrictedMaster(columns, state.search.numCustomers, vehicles, decisions,
-                                    seconds, cutoff, chosen));
+    SCIP_CALL(solveRestrictedMaster(columns, state.search.numCustomers, fleet, decisions, seconds,
+                                    cutoff, chosen));
     if (chosen.empty())
         return SCIP_OKAY;
     SCIP_SOL* sol = nullptr;
@@ -164,12 +164,12 @@ SCIP_RETCODE improveIncumbent(SCIP* scip, SCIP_HEUR* heur, PricerState& state, i
     return SCIP_OKAY;
 }
 
-RestrictedMasterHeuristic::RestrictedMasterHeuristic(SCIP* scip, PricerState& state, int vehicles,
-                                                     Deadline deadline)
+RestrictedMasterHeuristic::RestrictedMasterHeuristic(SCIP* scip, PricerState& state,
+                                                     FleetSize fleet, Deadline deadline)
     : scip::ObjHeur(scip, kRestrictedMasterName, "integer master over the columns priced so far",
                     'M', 0, 1, 0, -1, SCIP_HEURTIMING_DURINGPRICINGLOOP, TRUE),
       state_(state),
-      vehicles_(vehicles),
+      fleet_(fleet),
       deadline_(deadline) {}
 
 SCIP_DECL_HEUREXEC(RestrictedMasterHeuristic::scip_exec) {
@@ -194,7 +194,7 @@ SCIP_DECL_HEUREXEC(RestrictedMasterHeuristic::scip_exec) {
     const double budget = budgetSeconds(tuning.time, deadline_);
     *result = SCIP_DIDNOTFIND;
     bool found = false;
-    SCIP_CALL(improveIncumbent(scip, heur, state_, vehicles_, budget, found));
+    SCIP_CALL(improveIncumbent(scip, heur, state_, fleet_, budget, found));
     columnsAtLastRun_ = count;
     lastRunEnd_ = deadline_.elapsedSeconds();
     lastRunLength_ = lastRunEnd_ - now;
@@ -207,7 +207,7 @@ SCIP_RETCODE RestrictedMasterHeuristic::finalRun(SCIP* scip, double seconds) {
     if (state_.columns.size() <= columnsAtLastRun_)
         return SCIP_OKAY;
     bool found = false;
-    SCIP_CALL(improveIncumbent(scip, SCIPfindHeur(scip, kRestrictedMasterName), state_, vehicles_,
+    SCIP_CALL(improveIncumbent(scip, SCIPfindHeur(scip, kRestrictedMasterName), state_, fleet_,
                                seconds, found));
     columnsAtLastRun_ = state_.columns.size();
     return SCIP_OKAY;

@@ -8,6 +8,7 @@
 #include "network/SearchInput.h"
 #include "pricing/PricerState.h"
 #include "run/Clock.h"
+#include "run/FleetSize.h"
 
 namespace fleet {
 
@@ -18,19 +19,19 @@ struct MasterColumn {
 };
 
 // The integer master over the given columns alone: set partitioning over the
-// customers with exactly `vehicles` columns, the node's arc decisions kept (a
+// customers with as many columns as `fleet` allows, the node's arc decisions kept (a
 // forbidden arc drops the columns that use it, a forced arc needs one), solved
 // in a SCIP instance of its own within `seconds`. `chosen` gets the positions of
 // the columns of the best solution cheaper than `cutoff`, and stays empty when
 // there is none.
-SCIP_RETCODE solveRestrictedMaster(const std::vector<MasterColumn>& columns, int n, int vehicles,
+SCIP_RETCODE solveRestrictedMaster(const std::vector<MasterColumn>& columns, int n, FleetSize fleet,
                                    const ArcDecisions& decisions, double seconds, double cutoff,
                                    std::vector<int>& chosen);
 
 // Solves the restricted master over the pricer's columns and hands SCIP its
 // solution when that beats the incumbent. `heur` is the heuristic credited
 // with it (may be null).
-SCIP_RETCODE improveIncumbent(SCIP* scip, SCIP_HEUR* heur, PricerState& state, int vehicles,
+SCIP_RETCODE improveIncumbent(SCIP* scip, SCIP_HEUR* heur, PricerState& state, FleetSize fleet,
                               double seconds, bool& found);
 
 // The restricted master as a primal heuristic, called by SCIP in the pricing
@@ -41,7 +42,7 @@ SCIP_RETCODE improveIncumbent(SCIP* scip, SCIP_HEUR* heur, PricerState& state, i
 // at most a twentieth of the time left and at most 10 s.
 class RestrictedMasterHeuristic : public scip::ObjHeur {
   public:
-    RestrictedMasterHeuristic(SCIP* scip, PricerState& state, int vehicles, Deadline deadline);
+    RestrictedMasterHeuristic(SCIP* scip, PricerState& state, FleetSize fleet, Deadline deadline);
 
     SCIP_DECL_HEUREXEC(scip_exec) override;
 
@@ -51,7 +52,7 @@ class RestrictedMasterHeuristic : public scip::ObjHeur {
 
   private:
     PricerState& state_;
-    int vehicles_;
+    FleetSize fleet_;
     Deadline deadline_;
     std::size_t columnsAtLastRun_ = 0;
     double lastRunEnd_ = 0.0;  // seconds since the run's start

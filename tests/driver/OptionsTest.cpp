@@ -64,6 +64,14 @@ TEST(RunOptions, OptionsComeBeforeTheFourArguments) {
         EXPECT_EQ(chosen.format, format) << value;
     }
     EXPECT_EQ(parse({"--vehicle=truck.json", "i.txt", "1", "1", "1"}).vehicleFile, "truck.json");
+    EXPECT_EQ(plain.fleet, FleetRule::Exact);
+    for (const auto& [value, rule] :
+         {std::pair{"exact", FleetRule::Exact}, std::pair{"at-most", FleetRule::AtMost},
+          std::pair{"smallest", FleetRule::Smallest}}) {
+        const RunOptions chosen = parse({"--fleet", value, "i.txt", "1", "1", "1"});
+        EXPECT_EQ(chosen.error, "");
+        EXPECT_EQ(chosen.fleet, rule) << value;
+    }
 
     EXPECT_TRUE(parse({"--help"}).help);
     EXPECT_TRUE(parse({"-h", "i.txt"}).help);
@@ -89,6 +97,8 @@ TEST(RunOptions, WrongOptionsAreNamed) {
         {{"--format", "xml", "i.txt", "1", "1", "1"},
          "--format needs \"auto\", \"json\" or \"benchmark\""},
         {{"--vehicle", "", "i.txt", "1", "1", "1"}, "--vehicle needs a file name"},
+        {{"--fleet=fewest", "i.txt", "1", "1", "1"},
+         "--fleet needs \"exact\", \"at-most\" or \"smallest\""},
         {{"i.txt", "1", "1", "1", "--solution", "a.json"},
          "options go before INSTANCE: --solution"},
     };
@@ -102,8 +112,8 @@ TEST(RunOptions, UsageNamesEveryArgumentAndOption) {
     const std::string text = out.str();
     for (const char* word :
          {"INSTANCE CUSTOMERS VEHICLES TIME_LIMIT", "--solution FILE", "--sol FILE",
-          "--timeline FILE", "--format FORMAT", "--vehicle FILE", "--search METHOD", "--cuts KIND",
-          "--progress SECONDS", "--help", "--version"}) {
+          "--timeline FILE", "--format FORMAT", "--vehicle FILE", "--fleet RULE", "--search METHOD",
+          "--cuts KIND", "--progress SECONDS", "--help", "--version"}) {
         EXPECT_NE(text.find(word), std::string::npos) << word;
     }
 }

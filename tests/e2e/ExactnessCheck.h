@@ -22,6 +22,7 @@
 #include "labelling/CostCurve.h"
 #include "labelling/Extension.h"
 #include "network/SearchInput.h"
+#include "run/FleetSize.h"
 #include "support/RunProgram.h"
 
 namespace fleet::testing {
@@ -94,8 +95,10 @@ class RouteEnumerator {
     LabelMaker maker_;
 };
 
-// The set-partitioning optimum with exactly v routes; nothing when infeasible.
-inline std::optional<double> setPartitioningOptimum(const RouteEnumeration& routes, int n, int v) {
+// The set-partitioning optimum with exactly v routes (or as many as `fleet`
+// allows); nothing when infeasible.
+inline std::optional<double> setPartitioningOptimum(const RouteEnumeration& routes, int n,
+                                                    FleetSize fleet) {
     SCIP* scip = nullptr;
     EXPECT_EQ(SCIPcreate(&scip), SCIP_OKAY);
     EXPECT_EQ(SCIPincludeDefaultPlugins(scip), SCIP_OKAY);
@@ -125,7 +128,7 @@ inline std::optional<double> setPartitioningOptimum(const RouteEnumeration& rout
     SCIP_CONS* fleetRow = nullptr;
     std::vector<double> ones(vars.size(), 1.0);
     EXPECT_EQ(SCIPcreateConsBasicLinear(scip, &fleetRow, "R0", static_cast<int>(vars.size()),
-                                        vars.data(), ones.data(), v, v),
+                                        vars.data(), ones.data(), fleet.fewest, fleet.most),
               SCIP_OKAY);
     conss.push_back(fleetRow);
     for (SCIP_CONS*& cons : conss) {

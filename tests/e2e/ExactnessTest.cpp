@@ -85,7 +85,8 @@ TEST_P(Exactness, ProgramOptimumEqualsTheEnumeratedSetPartitioning) {
                                      variant.readerNodeCount(c.customers), data));
     const RouteEnumeration routes = RouteEnumerator(data, c.customers, variant).run();
     EXPECT_EQ(routes.unpriced, 0);
-    const std::optional<double> check = setPartitioningOptimum(routes, c.customers, c.vehicles);
+    const std::optional<double> check =
+        setPartitioningOptimum(routes, c.customers, FleetSize::exactly(c.vehicles));
     ASSERT_EQ(check.has_value(), c.outcome == Outcome::Optimum) << "the table is out of date";
 
     // Both searches, with the master's cuts and without, each run in a folder

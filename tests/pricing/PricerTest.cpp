@@ -66,7 +66,7 @@ struct ProgramSetUp {
         EXPECT_EQ(SCIPcreate(&scip), SCIP_OKAY);
         EXPECT_EQ(SCIPincludeDefaultPlugins(scip), SCIP_OKAY);
         SCIPsetMessagehdlrQuiet(scip, TRUE);
-        EXPECT_EQ(buildMasterModel(scip, n, v, rows, fleetRow), SCIP_OKAY);
+        EXPECT_EQ(buildMasterModel(scip, n, FleetSize::exactly(v), rows, fleetRow), SCIP_OKAY);
         EXPECT_EQ(setUpPlugins(scip, data, settings, arcs, rows, fleetRow, plugins), SCIP_OKAY);
     }
     ~ProgramSetUp() {

@@ -42,9 +42,9 @@ TEST(RestrictedMaster, BestPartitionOverTheColumnsWithTheNodesArcDecisions) {
     };
     for (const RestrictedCase& c : cases) {
         std::vector<int> chosen;
-        ASSERT_EQ(
-            solveRestrictedMaster(kColumns, 4, c.vehicles, c.decisions, 10.0, c.cutoff, chosen),
-            SCIP_OKAY);
+        ASSERT_EQ(solveRestrictedMaster(kColumns, 4, FleetSize::exactly(c.vehicles), c.decisions,
+                                        10.0, c.cutoff, chosen),
+                  SCIP_OKAY);
         if (c.expected == 0.0) {
             EXPECT_TRUE(chosen.empty()) << c.vehicles << " routes, cost " << costOf(chosen);
         } else {
@@ -57,11 +57,14 @@ TEST(RestrictedMaster, BestPartitionOverTheColumnsWithTheNodesArcDecisions) {
 TEST(RestrictedMaster, NothingToSolveGivesNoSolution) {
     std::vector<int> chosen;
     // Customer 4 is on no column; no time; no columns.
-    EXPECT_EQ(solveRestrictedMaster(kColumns, 5, 2, {}, 10.0, 1e20, chosen), SCIP_OKAY);
+    EXPECT_EQ(solveRestrictedMaster(kColumns, 5, FleetSize::exactly(2), {}, 10.0, 1e20, chosen),
+              SCIP_OKAY);
     EXPECT_TRUE(chosen.empty());
-    EXPECT_EQ(solveRestrictedMaster(kColumns, 4, 2, {}, 0.0, 1e20, chosen), SCIP_OKAY);
+    EXPECT_EQ(solveRestrictedMaster(kColumns, 4, FleetSize::exactly(2), {}, 0.0, 1e20, chosen),
+              SCIP_OKAY);
     EXPECT_TRUE(chosen.empty());
-    EXPECT_EQ(solveRestrictedMaster({}, 4, 2, {}, 10.0, 1e20, chosen), SCIP_OKAY);
+    EXPECT_EQ(solveRestrictedMaster({}, 4, FleetSize::exactly(2), {}, 10.0, 1e20, chosen),
+              SCIP_OKAY);
     EXPECT_TRUE(chosen.empty());
 }
 
