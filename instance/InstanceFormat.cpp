@@ -8,6 +8,9 @@
 namespace fleet {
 
 InstanceFormat instanceFormatOf(std::string_view text) {
+    // A byte-order mark, which some editors write, is no part of the text.
+    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+        text.remove_prefix(3);
     const std::size_t first = text.find_first_not_of(" \t\r\n\v\f");
     if (first != std::string_view::npos && text[first] == '{')
         return InstanceFormat::Json;

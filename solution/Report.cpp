@@ -52,6 +52,8 @@ RouteReport routeReport(const SolutionColumn& column, const InstanceData& data,
             stop.due = c.dueTime;
             stop.demand = c.demand;
             stop.serviceTime = c.serviceTime;
+            if (static_cast<std::size_t>(c.id) < data.identities.size())
+                stop.identity = data.identities[c.id];
             if (scheduled) {
                 const ScheduledStop& s = schedule.stops[i];
                 stop.arrival = s.arrival;

@@ -29,6 +29,8 @@ struct StopReport {
     double due = 0.0;
     int32_t demand = 0;
     int32_t serviceTime = 0;
+    // The customer's id and name as the instance file gives them, if it does.
+    std::optional<CustomerIdentity> identity;
 };
 
 struct LegReport {

@@ -20,15 +20,23 @@ json stopsOf(const RouteReport& route) {
     json stops = json::array();
     stops.push_back({{"node", 0}, {"departure", route.departure}});
     for (const StopReport& s : route.customers) {
-        stops.push_back({{"node", s.node},
-                         {"arrival", s.arrival},
-                         {"start", s.start},
-                         {"departure", s.departure},
-                         {"waiting", s.waiting},
-                         {"ready", s.ready},
-                         {"due", s.due},
-                         {"demand", s.demand},
-                         {"service_time", s.serviceTime}});
+        json stop = {{"node", s.node}};
+        if (s.identity) {
+            // The planner's own names for the node.
+            stop["id"] =
+                s.identity->idIsNumber ? json(std::stoll(s.identity->id)) : json(s.identity->id);
+            if (!s.identity->name.empty())
+                stop["name"] = s.identity->name;
+        }
+        stop["arrival"] = s.arrival;
+        stop["start"] = s.start;
+        stop["departure"] = s.departure;
+        stop["waiting"] = s.waiting;
+        stop["ready"] = s.ready;
+        stop["due"] = s.due;
+        stop["demand"] = s.demand;
+        stop["service_time"] = s.serviceTime;
+        stops.push_back(std::move(stop));
     }
     stops.push_back({{"node", 0}, {"arrival", route.returnTime}});
     return stops;
@@ -104,6 +112,14 @@ RouteReport parseRoute(const json& r, Fleet fleet) {
         stop.due = s.at("due").get<double>();
         stop.demand = s.at("demand").get<int32_t>();
         stop.serviceTime = s.at("service_time").get<int32_t>();
+        if (const auto id = s.find("id"); id != s.end()) {
+            CustomerIdentity identity;
+            identity.idIsNumber = id->is_number();
+            identity.id =
+                identity.idIsNumber ? std::to_string(id->get<int64_t>()) : id->get<std::string>();
+            identity.name = s.value("name", std::string());
+            stop.identity = identity;
+        }
         route.customers.push_back(stop);
     }
     for (const json& l : r.at("legs")) {

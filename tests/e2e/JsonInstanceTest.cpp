@@ -96,6 +96,10 @@ TEST(JsonInstance, RoadfleetFindsUK10_01sOptimumInItsJsonForm) {
     const json solution = json::parse(readFile(converted.file("run.json")));
     EXPECT_EQ(solution["depot"]["due"], 32400.0);
     for (const json& route : solution["routes"]) {
+        // Customers carry the file's numbers and names: node k is the k-th customer.
+        const json& first = route["stops"][1];
+        EXPECT_EQ(first["id"], first["node"]);
+        EXPECT_TRUE(first["name"].is_string() && !first["name"].get<std::string>().empty());
         EXPECT_EQ(route["return_time"], route["stops"].back()["arrival"]);
         EXPECT_LE(route["return_time"].get<double>(), 32400.0);
     }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "instance/InstanceData.h"
+#include "instance/InstanceFormat.h"
 #include "instance/JsonInstance.h"
 #include "support/InstanceFront.h"
 #include "support/MalformedJson.h"
@@ -95,6 +96,25 @@ TEST(JsonInstance, TheFixturesReadWellAndAsTheirBenchmarkFiles) {
     EXPECT_EQ(points.data.identities[1].id, "B");
     EXPECT_FALSE(points.data.identities[1].idIsNumber);
     EXPECT_FALSE(points.data.depotDueTime) << "the depot never closes";
+}
+
+TEST(InstanceFormat, IsToldFromTheText) {
+    const struct {
+        const char* text;
+        InstanceFormat format;
+    } cases[] = {
+        {"{\"vehicle\": {}}", InstanceFormat::Json},
+        {" \r\n\t{", InstanceFormat::Json},
+        {"\xEF\xBB\xBF{", InstanceFormat::Json},  // after a byte-order mark
+        {"header = [2, 40, 7, 8, 20];", InstanceFormat::Maritime},
+        {"10\n\n6350\t3650\n", InstanceFormat::Road},
+        {"", InstanceFormat::Road},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(instanceFormatOf(c.text), c.format) << c.text;
+    EXPECT_EQ(statedCustomerCount("10\n\n6350\t3650\n", InstanceFormat::Road), 10);
+    EXPECT_EQ(statedCustomerCount("header = [2, 40, 7, 8, 20];", InstanceFormat::Maritime), 2);
+    EXPECT_FALSE(statedCustomerCount("Two towns\n", InstanceFormat::Road));
 }
 
 TEST(JsonInstance, TopLevelThatIsNoObjectIsRefused) {
