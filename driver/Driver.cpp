@@ -12,8 +12,8 @@
 #include "driver/Results.h"
 #include "driver/Signals.h"
 #include "master/MasterProblem.h"
-#include "run/scip/TuningParameters.h"
 #include "run/Clock.h"
+#include "run/scip/TuningParameters.h"
 
 namespace fleet {
 namespace {

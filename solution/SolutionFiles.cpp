@@ -204,23 +204,23 @@ std::string solutionJson(const SolutionReport& report) {
         r["legs"] = legsOf(route, report.fleet);
         routes.push_back(std::move(r));
     }
-    json document = {{"program", report.program},
-                     {"instance", report.instance},
-                     {"customers", report.customers},
-                     {"vehicles", report.vehicles},
-                     {"fleet", fleetRuleName(report.fleetRule)},
-                     {"time_limit_s", report.timeLimitSeconds},
-                     {"status", report.status},
-                     {"objective", optionalNumber(report.objective)},
-                     {"dual_bound", optionalNumber(report.dualBound)},
-                     {"gap_pct", optionalNumber(report.gapPercent)},
-                     {"elapsed_ms", report.elapsedMs},
-                     {"nodes", report.nodes},
-                     {"columns", report.columns},
-                     {"priced_columns", report.pricedColumns},
-                     {"units", unitsOf(report.fleet)},
-                     {"depot", {{"ready", report.depotReady},
-                                {"due", optionalNumber(report.depotDue)}}}};
+    json document = {
+        {"program", report.program},
+        {"instance", report.instance},
+        {"customers", report.customers},
+        {"vehicles", report.vehicles},
+        {"fleet", fleetRuleName(report.fleetRule)},
+        {"time_limit_s", report.timeLimitSeconds},
+        {"status", report.status},
+        {"objective", optionalNumber(report.objective)},
+        {"dual_bound", optionalNumber(report.dualBound)},
+        {"gap_pct", optionalNumber(report.gapPercent)},
+        {"elapsed_ms", report.elapsedMs},
+        {"nodes", report.nodes},
+        {"columns", report.columns},
+        {"priced_columns", report.pricedColumns},
+        {"units", unitsOf(report.fleet)},
+        {"depot", {{"ready", report.depotReady}, {"due", optionalNumber(report.depotDue)}}}};
     if (report.fleet == Fleet::Road) {
         document["fuel"] = {{"price_per_litre", report.fuelPricePerLitre},
                             {"co2_kg_per_litre", kCo2KgPerLitre},
