@@ -72,12 +72,23 @@ bool readCheckedInstance(const std::string& path, const std::string& text, int n
     return true;
 }
 
-}  // namespace
-
-int runChecker(int argc, char** argv) {
+// The options before the three arguments; `exitStatus` is set when the
+// command line ends the run (--help, --version or a mistake, already printed).
+struct CheckOptions {
     std::optional<int> vehicles;
     std::string vehicleFile;
-    int i = 1;
+    int firstPositional = 1;
+    std::optional<int> exitStatus;
+};
+
+CheckOptions refused(CheckOptions options, const std::string& message) {
+    options.exitStatus = usageError(message);
+    return options;
+}
+
+CheckOptions parseCheckOptions(int argc, char** argv) {
+    CheckOptions options;
+    int& i = options.firstPositional;
     for (; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--") {
@@ -88,17 +99,19 @@ int runChecker(int argc, char** argv) {
             break;
         if (arg == "--help" || arg == "-h") {
             std::cout << kUsage;
-            return 0;
+            options.exitStatus = 0;
+            return options;
         }
         if (arg == "--version") {
             std::cout << "fleet-check " << FLEET_VERSION << "\n";
-            return 0;
+            options.exitStatus = 0;
+            return options;
         }
         if (arg == "--vehicles" || arg.rfind("--vehicles=", 0) == 0) {
             std::string value;
             if (arg == "--vehicles") {
                 if (i + 1 >= argc)
-                    return usageError("--vehicles needs a number");
+                    return refused(options, "--vehicles needs a number");
                 value = argv[++i];
             } else {
                 value = arg.substr(11);
@@ -106,20 +119,32 @@ int runChecker(int argc, char** argv) {
             char* end = nullptr;
             const long parsed = std::strtol(value.c_str(), &end, 10);
             if (end == value.c_str() || *end != '\0' || parsed < 0)
-                return usageError("--vehicles needs a whole number, not \"" + value + "\"");
-            vehicles = static_cast<int>(parsed);
+                return refused(options, "--vehicles needs a whole number, not \"" + value + "\"");
+            options.vehicles = static_cast<int>(parsed);
             continue;
         }
         if (arg == "--vehicle" || arg.rfind("--vehicle=", 0) == 0) {
             if (arg == "--vehicle" && i + 1 >= argc)
-                return usageError("--vehicle needs a file name");
-            vehicleFile = arg == "--vehicle" ? argv[++i] : arg.substr(10);
-            if (vehicleFile.empty())
-                return usageError("--vehicle needs a file name");
+                return refused(options, "--vehicle needs a file name");
+            options.vehicleFile = arg == "--vehicle" ? argv[++i] : arg.substr(10);
+            if (options.vehicleFile.empty())
+                return refused(options, "--vehicle needs a file name");
             continue;
         }
-        return usageError("unknown option " + arg);
+        return refused(options, "unknown option " + arg);
     }
+    return options;
+}
+
+}  // namespace
+
+int runChecker(int argc, char** argv) {
+    const CheckOptions options = parseCheckOptions(argc, argv);
+    if (options.exitStatus)
+        return *options.exitStatus;
+    const int i = options.firstPositional;
+    const std::optional<int>& vehicles = options.vehicles;
+    const std::string& vehicleFile = options.vehicleFile;
     if (argc - i != 3)
         return usageError("three arguments expected");
     const std::string instancePath = argv[i];
