@@ -156,6 +156,8 @@ TEST(VehicleFile, AnotherTruckChangesTheCostsAndTheCheckerReadsItToo) {
     EXPECT_EQ(same.exitStatus, 0) << same.out << same.err;
     const ProgramRun other = runProgram(FLEET_CHECK, {instance, "8", "run.json"}, dir.path());
     EXPECT_EQ(other.exitStatus, 1) << other.out;
+    // The default truck's formula prices every leg differently, and buys a litre at 1.4.
+    EXPECT_NE(other.out.find("differs from the formula's"), std::string::npos) << other.out;
     EXPECT_NE(other.out.find("l differs from fuel cost / 1.4 = "), std::string::npos) << other.out;
 }
 
