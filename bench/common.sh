@@ -53,8 +53,10 @@ load_settings() {
 
 # --- Reading instances ---------------------------------------------------------
 
-# Maritime files are bracketed lists; road files hold no bracket.
+# Maritime files are bracketed lists; road files hold no bracket. JSON
+# instances start with a brace.
 is_maritime() { head -c 4096 "$1" | grep -q '\['; }
+is_json() { [ "$(head -c 4096 "$1" | tr -d ' \t\r\n' | head -c 1)" = "{" ]; }
 
 # Prints "customers capacity totaldemand" of an instance file.
 instance_facts() {
@@ -93,6 +95,8 @@ write_instance_list() {
             *$'\t'* | *$'\n'*) die "an instance path with a tab or a line feed breaks the tables: $file" ;;
         esac
         file=$(cd "$(dirname "$file")" && pwd)/$(basename "$file")
+        # The fleet sizes are read from the benchmark formats only.
+        is_json "$file" && die "JSON instances are not benchmarked yet (convert the benchmark file instead): $file"
         program=roadfleet
         is_maritime "$file" && program=seafleet
         [ -x "$out/bin/$program" ] || die "no $program in $programs_from${programs_hint:-}"
