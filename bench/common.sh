@@ -118,8 +118,9 @@ instance_count() { wc -l <"$out/instances.tsv"; }
 # --- One run -------------------------------------------------------------------
 
 # Runs program on instance with n customers, v vehicles (with the benchmark's
-# settings file, when it has one); leaves the program's output and its results
-# file in a folder of its own and prints that folder.
+# settings file, when it has one); leaves the program's output, its results
+# file and its solution (solution.json, for fleet-check) in a folder of its own
+# and prints that folder.
 run_once() {
     local program=$1 file=$2 key=$3 n=$4 v=$5
     local dir=$out/runs/$key-n$n-v$v
@@ -127,8 +128,8 @@ run_once() {
     [ -f "$out/run.set" ] && set=(--set "$out/run.set")
     rm -rf "$dir"
     mkdir -p "$dir"
-    (cd "$dir" && FLEET_SCIP_STATISTICS=1 "$out/bin/$program" "${set[@]}" "$file" "$n" "$v" \
-        "$limit" </dev/null >output.txt 2>&1) || true
+    (cd "$dir" && FLEET_SCIP_STATISTICS=1 "$out/bin/$program" "${set[@]}" \
+        --solution solution.json "$file" "$n" "$v" "$limit" </dev/null >output.txt 2>&1) || true
     printf '%s\n' "$dir"
 }
 
