@@ -10,10 +10,12 @@
 #   settings        the time limit and the fixed fleet size, as shell assignments
 #   instances.tsv   one line per instance, in input order: key, program, path
 #   runs/           one folder per run: KEY-nN-vV with output.txt, results file, SCIP log
+#   optima.tsv      the table of known optima the optimal rows are compared with
 #   rows/I.tsv      the table row of instance I (from 1)
 #   bench.tsv, bench.md
 
-bench_header="instance	program	customers	vehicles	limit_s	elapsed_ms	objective	gap_pct	status	nodes	priced_columns	pricing_s	fleets_tried"
+bench_header="instance	program	customers	vehicles	limit_s	elapsed_ms	objective	gap_pct	status	nodes	priced_columns	pricing_s	fleets_tried	known_optimum"
+optima_header="instance	customers	vehicles	objective"
 
 # --- Programs ------------------------------------------------------------------
 
@@ -41,6 +43,21 @@ copy_run_settings() {
     [ -n "$1" ] || return 0
     [ -f "$1" ] || die "-p $1: no such file"
     cp "$1" "$out/run.set"
+}
+
+# Copies the table of known optima $1 into the folder, after checking that every
+# line is "instance customers vehicles objective" with tabs and that no run
+# (instance file name, customers, vehicles) has two lines.
+copy_optima() {
+    [ -f "$1" ] || die "-k $1: no such file"
+    local problem
+    problem=$(awk -F'\t' -v header="$optima_header" '
+        NR == 1 { if ($0 != header) { print "line 1 is not the header \"" header "\""; exit } next }
+        NF != 4 || $2 !~ /^[0-9]+$/ || $3 !~ /^[0-9]+$/ || $4 !~ /^-?[0-9.]+([eE][-+]?[0-9]+)?$/ {
+            print "line " NR " is not \"instance customers vehicles objective\" with tabs"; exit }
+        seen[$1 "\t" $2 "\t" $3]++ { print "line " NR " repeats " $1 " " $2 " " $3; exit }' "$1")
+    [ -z "$problem" ] || die "$1: $problem"
+    cp "$1" "$out/optima.tsv"
 }
 
 write_settings() { printf 'limit=%q\nfixed_vehicles=%q\n' "$limit" "$fixed_vehicles" >"$out/settings"; }
@@ -212,19 +229,22 @@ solve_instance() {
 
 # bench.tsv and bench.md from the rows, in the order of instances.tsv. An
 # instance without a row (its work was stopped before the end) keeps its place
-# with the status "no row".
+# with the status "no row". Every row gets its comparison with the known optima
+# (known_optimum_column).
 write_tables() {
     local tsv=$out/bench.tsv md=$out/bench.md index=0 key program file
-    printf '%s\n' "$bench_header" >"$tsv"
-    while IFS=$'\t' read -r key program file; do
-        index=$((index + 1))
-        if [ -f "$out/rows/$index.tsv" ]; then
-            cat "$out/rows/$index.tsv" >>"$tsv"
-        else
-            printf '%s\t%s\t-\t-\t%s\t-\t-\t-\tno row\t-\t-\t-\t-\n' "$(basename "$file")" \
-                "$program" "$limit" >>"$tsv"
-        fi
-    done <"$out/instances.tsv"
+    {
+        printf '%s\n' "$bench_header"
+        while IFS=$'\t' read -r key program file; do
+            index=$((index + 1))
+            if [ -f "$out/rows/$index.tsv" ]; then
+                cat "$out/rows/$index.tsv"
+            else
+                printf '%s\t%s\t-\t-\t%s\t-\t-\t-\tno row\t-\t-\t-\t-\n' "$(basename "$file")" \
+                    "$program" "$limit"
+            fi
+        done <"$out/instances.tsv"
+    } | known_optimum_column >"$tsv"
 
     # Markdown copy of the TSV.
     awk -F'\t' '
@@ -232,4 +252,51 @@ write_tables() {
                   for (i = 1; i <= NF; i++) { row = row " " $i " |"; rule = rule " --- |" }
                   print row; print rule; next }
         { row = "|"; for (i = 1; i <= NF; i++) row = row " " $i " |"; print row }' "$tsv" >"$md"
+}
+
+# The table of known optima of the folder; a folder prepared before there was
+# one is compared with the project's.
+optima_table() {
+    if [ -f "$out/optima.tsv" ]; then
+        printf '%s\n' "$out/optima.tsv"
+    else
+        printf '%s\n' "$project/bench/optima.tsv"
+    fi
+}
+
+# Adds the column known_optimum to the table on standard input (header first):
+# for an optimal row, "same" when the table of known optima holds its instance
+# file name, customers and vehicles with the same objective, "new" when it holds
+# no such line, and "CHANGED: X" (X the table's objective) when the objectives
+# differ; "-" for a row that is not optimal. Objectives are the same when they
+# agree to 6 significant digits, the precision of the results line.
+known_optimum_column() {
+    awk -F'\t' -v OFS='\t' -v table="$(optima_table)" '
+        function six(x) { return sprintf("%.6g", x + 0) }
+        BEGIN {
+            while ((getline line < table) > 0)
+                if (++lines > 1 && split(line, f, "\t") == 4)
+                    known[f[1] "\t" f[2] "\t" f[3]] = f[4]
+        }
+        NR == 1 { print; next }
+        {
+            k = $1 "\t" $3 "\t" $4
+            if ($9 != "optimal") mark = "-"
+            else if (!(k in known)) mark = "new"
+            else if ($7 ~ /^-?[0-9.]+([eE][-+]?[0-9]+)?$/ && six($7) == six(known[k])) mark = "same"
+            else mark = "CHANGED: " known[k]
+            print $0, mark
+        }'
+}
+
+# Prints a line on standard error for every row of bench.tsv whose optimum
+# differs from the known one, and fails when there is one.
+report_changed_optima() {
+    awk -F'\t' '
+        FNR > 1 && $14 ~ /^CHANGED: / {
+            was = $14; sub(/^CHANGED: /, "", was)
+            printf "bench: OPTIMUM CHANGED: %s %s %s: %s in the table, %s now\n", $1, $3, $4, was, $7
+            changed++
+        }
+        END { exit changed > 0 }' "$out/bench.tsv" >&2
 }

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -23,12 +26,13 @@ const std::string kBenchSlurm = FLEET_SOURCE_DIR "/bench/slurm";
 const std::string kBenchCompare = FLEET_SOURCE_DIR "/bench/compare";
 const std::string kHeader =
     "instance\tprogram\tcustomers\tvehicles\tlimit_s\telapsed_ms\tobjective\tgap_pct\tstatus\t"
-    "nodes\tpriced_columns\tpricing_s\tfleets_tried";
+    "nodes\tpriced_columns\tpricing_s\tfleets_tried\tknown_optimum";
+const std::string kOptimaHeader = "instance\tcustomers\tvehicles\tobjective\n";
 
 // Columns that depend on the machine's load: elapsed_ms and pricing_s.
 std::vector<std::string> withoutTimes(const std::string& row) {
     std::vector<std::string> fields = splitTabs(row);
-    if (fields.size() == 13) {
+    if (fields.size() == 14) {
         fields[5] = "";
         fields[11] = "";
     }
@@ -54,11 +58,15 @@ class BenchScripts : public ::testing::Test {
         dir.write("b/road-8.txt", road);
     }
 
-    ProgramRun bench(const std::string& jobs, const std::string& out) {
-        return runProgram(kBenchRun,
-                          {"-j", jobs, "-t", "20", "-b", "programs", "-o", out, "a/road-8.txt",
-                           "sea-6.txt", "b/road-8.txt"},
-                          dir.path());
+    // With the table of known optima `optima` (a file in the folder), or the
+    // project's when it is empty.
+    ProgramRun bench(const std::string& jobs, const std::string& out,
+                     const std::string& optima = "") {
+        std::vector<std::string> args = {"-j", jobs, "-t", "20", "-b", "programs", "-o", out};
+        if (!optima.empty())
+            args.insert(args.end(), {"-k", optima});
+        args.insert(args.end(), {"a/road-8.txt", "sea-6.txt", "b/road-8.txt"});
+        return runProgram(kBenchRun, args, dir.path());
     }
 
     std::vector<std::string> table(const std::string& out) {
@@ -82,7 +90,7 @@ TEST_F(BenchScripts, ParallelRunsGiveTheSequentialTableInTheInputOrder) {
     const std::vector<std::string> programs = {"roadfleet", "seafleet", "roadfleet"};
     for (std::size_t i = 0; i < names.size(); ++i) {
         const auto fields = splitTabs(parallel[i + 1]);
-        ASSERT_EQ(fields.size(), 13u) << parallel[i + 1];
+        ASSERT_EQ(fields.size(), 14u) << parallel[i + 1];
         EXPECT_EQ(fields[0], names[i]);
         EXPECT_EQ(fields[1], programs[i]);
         EXPECT_EQ(fields[8], "optimal") << parallel[i + 1];
@@ -126,7 +134,7 @@ TEST_F(BenchScripts, SlurmTaskAndGatherStepsRebuildALostRow) {
     auto lost = table("out");
     ASSERT_EQ(lost.size(), 4u);
     EXPECT_EQ(lost[1], complete[1]);
-    EXPECT_EQ(lost[2], "sea-6.txt\tseafleet\t-\t-\t20\t-\t-\t-\tno row\t-\t-\t-\t-");
+    EXPECT_EQ(lost[2], "sea-6.txt\tseafleet\t-\t-\t20\t-\t-\t-\tno row\t-\t-\t-\t-\t-");
     EXPECT_EQ(lost[3], complete[3]);
 
     const ProgramRun task =
@@ -137,6 +145,94 @@ TEST_F(BenchScripts, SlurmTaskAndGatherStepsRebuildALostRow) {
     const auto rebuilt = table("out");
     ASSERT_EQ(rebuilt.size(), 4u);
     EXPECT_EQ(withoutTimes(rebuilt[2]), withoutTimes(complete[2]));
+}
+
+// `objective` (as the results line prints it, 6 significant digits) moved by
+// `units` of its sixth significant digit.
+std::string movedObjective(const std::string& objective, double units) {
+    const double value = std::stod(objective);
+    const double unit = std::pow(10.0, std::floor(std::log10(std::fabs(value))) - 5);
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", value + units * unit);
+    return text;
+}
+
+// Every optimal row meets the table of known optima by instance file name,
+// customers and vehicles: equal to 6 significant digits is "same", no line is
+// "new", and a differing objective is named loudly, in the tables and in the
+// exit status of bench/run and of the gather step of bench/slurm.
+TEST_F(BenchScripts, OptimalRowsAreComparedWithTheKnownOptima) {
+    dir.write("none.tsv", kOptimaHeader);
+    const ProgramRun first = bench("3", "first", "none.tsv");
+    ASSERT_EQ(first.exitStatus, 0) << first.err;
+    const auto rows = table("first");
+    ASSERT_EQ(rows.size(), 4u);
+    for (std::size_t i = 1; i < rows.size(); ++i)
+        EXPECT_EQ(splitTabs(rows[i]).at(13), "new") << rows[i];
+    EXPECT_EQ(first.err.find("OPTIMUM CHANGED"), std::string::npos) << first.err;
+    const std::string road = splitTabs(rows[1]).at(6);
+    const std::string sea = splitTabs(rows[2]).at(6);
+
+    struct Case {
+        std::string optima;              // table lines after the header
+        std::vector<std::string> marks;  // known_optimum of the three rows
+        int exitStatus;
+    };
+    const std::string wrongSea = movedObjective(sea, 1);
+    const std::vector<Case> cases = {
+        {"road-8.txt\t8\t2\t" + movedObjective(road, 0.4) + "\nsea-6.txt\t6\t2\t" + sea + "\n",
+         {"same", "same", "same"},
+         0},
+        {"road-8.txt\t8\t3\t" + road + "\nsea-6.txt\t7\t2\t" + sea + "\n",
+         {"new", "new", "new"},
+         0},
+        {"road-8.txt\t8\t2\t" + road + "\nsea-6.txt\t6\t2\t" + wrongSea + "\n",
+         {"same", "CHANGED: " + wrongSea, "same"},
+         1},
+    };
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+        const std::string name = "case" + std::to_string(c);
+        dir.write(name + ".tsv", kOptimaHeader + cases[c].optima);
+        const ProgramRun run = bench("3", name, name + ".tsv");
+        EXPECT_EQ(run.exitStatus, cases[c].exitStatus) << name << run.err;
+        const auto now = table(name);
+        ASSERT_EQ(now.size(), 4u) << name;
+        for (std::size_t i = 0; i < 3; ++i)
+            EXPECT_EQ(splitTabs(now[i + 1]).at(13), cases[c].marks[i]) << name << now[i + 1];
+        const std::string loud =
+            "bench: OPTIMUM CHANGED: sea-6.txt 6 2: " + wrongSea + " in the table, " + sea + " now";
+        EXPECT_EQ(run.err.find(loud) != std::string::npos, cases[c].exitStatus == 1)
+            << name << run.err;
+    }
+    EXPECT_NE(readFile(dir.file("case2") / "bench.md").find("| CHANGED: " + wrongSea + " |"),
+              std::string::npos);
+
+    // The gather step compares with the table the folder was prepared with.
+    const ProgramRun gather = runProgram(kBenchSlurm, {"--gather", "case2"}, dir.path());
+    EXPECT_EQ(gather.exitStatus, 1) << gather.err;
+    EXPECT_NE(gather.err.find("OPTIMUM CHANGED: sea-6.txt 6 2"), std::string::npos) << gather.err;
+}
+
+// A table of known optima that could match a row twice, or is no such table,
+// stops the benchmark before any run.
+TEST_F(BenchScripts, AFaultyTableOfOptimaStopsBeforeAnyRun) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"instance\tvehicles\tobjective\n", "line 1 is not the header"},
+        {kOptimaHeader + "sea-6.txt\t6\t2\n", "line 2 is not"},
+        {kOptimaHeader + "sea-6.txt\t6\ttwo\t662\n", "line 2 is not"},
+        {kOptimaHeader + "sea-6.txt\t6\t2\t662\nroad-8.txt\t8\t2\t130\nsea-6.txt\t6\t2\t663\n",
+         "line 4 repeats sea-6.txt 6 2"},
+    };
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+        const std::string name = "optima" + std::to_string(c) + ".tsv";
+        dir.write(name, cases[c].first);
+        const ProgramRun run = bench("1", "out" + std::to_string(c), name);
+        EXPECT_EQ(run.exitStatus, 2) << name;
+        EXPECT_NE(run.err.find(name + ": " + cases[c].second), std::string::npos) << run.err;
+        EXPECT_FALSE(
+            std::filesystem::exists(dir.file("out" + std::to_string(c)) / "runs" / "sea-6-n6-v2"))
+            << name;
+    }
 }
 
 // A table of rows that differ in instance and in elapsed_ms, objective, gap,
@@ -209,7 +305,7 @@ TEST_F(BenchScripts, PricedColumnsAreTheSolutionFilesPricedColumns) {
     } runs[] = {{FLEET_ROADFLEET, "a/road-8.txt", 1}, {FLEET_SEAFLEET, "sea-6.txt", 2}};
     for (const auto& r : runs) {
         const auto fields = splitTabs(rows[r.row]);
-        ASSERT_EQ(fields.size(), 13u) << rows[r.row];
+        ASSERT_EQ(fields.size(), 14u) << rows[r.row];
         const ProgramRun run = runProgram(
             r.program,
             {"--solution", "run.json", "--progress", "0", r.instance, fields[2], "2", "20"},
