@@ -295,7 +295,8 @@ report_changed_optima() {
     awk -F'\t' '
         FNR > 1 && $14 ~ /^CHANGED: / {
             was = $14; sub(/^CHANGED: /, "", was)
-            printf "bench: OPTIMUM CHANGED: %s %s %s: %s in the table, %s now\n", $1, $3, $4, was, $7
+            printf "bench: OPTIMUM CHANGED: %s %s %s: %s in the table, %s now\n",
+                $1, $3, $4, was, $7
             changed++
         }
         END { exit changed > 0 }' "$out/bench.tsv" >&2

@@ -24,6 +24,7 @@ using testing::TempDir;
 const std::string kBenchRun = FLEET_SOURCE_DIR "/bench/run";
 const std::string kBenchSlurm = FLEET_SOURCE_DIR "/bench/slurm";
 const std::string kBenchCompare = FLEET_SOURCE_DIR "/bench/compare";
+const std::string kCheckedOptima = FLEET_SOURCE_DIR "/bench/checked-optima";
 const std::string kHeader =
     "instance\tprogram\tcustomers\tvehicles\tlimit_s\telapsed_ms\tobjective\tgap_pct\tstatus\t"
     "nodes\tpriced_columns\tpricing_s\tfleets_tried\tknown_optimum";
@@ -45,7 +46,7 @@ std::vector<std::string> withoutTimes(const std::string& row) {
 class BenchScripts : public ::testing::Test {
   protected:
     void SetUp() override {
-        for (const std::string program : {FLEET_ROADFLEET, FLEET_SEAFLEET}) {
+        for (const std::string program : {FLEET_ROADFLEET, FLEET_SEAFLEET, FLEET_CHECK}) {
             const ProgramRun run = runProgram(FLEET_SOURCE_DIR "/tools/publish-program",
                                               {program, "programs"}, dir.path());
             ASSERT_EQ(run.exitStatus, 0) << run.err;
@@ -211,6 +212,48 @@ TEST_F(BenchScripts, OptimalRowsAreComparedWithTheKnownOptima) {
     const ProgramRun gather = runProgram(kBenchSlurm, {"--gather", "case2"}, dir.path());
     EXPECT_EQ(gather.exitStatus, 1) << gather.err;
     EXPECT_NE(gather.err.find("OPTIMUM CHANGED: sea-6.txt 6 2"), std::string::npos) << gather.err;
+}
+
+// The lines to add to the table of known optima are the optimal rows that are
+// not in it yet and whose solution the checker passes, one per run; a row
+// whose solution fails is named instead, and so is a changed optimum.
+TEST_F(BenchScripts, CheckedOptimaAreTheNewOptimaTheCheckerPasses) {
+    dir.write("none.tsv", kOptimaHeader);
+    ASSERT_EQ(bench("3", "out", "none.tsv").exitStatus, 0);
+    const auto rows = table("out");
+    ASSERT_EQ(rows.size(), 4u);
+    const std::string road = splitTabs(rows[1]).at(6);
+    const std::string sea = splitTabs(rows[2]).at(6);
+    const std::string roadLine = "road-8.txt\t8\t2\t" + road;
+    const std::string seaLine = "sea-6.txt\t6\t2\t" + sea;
+    const std::vector<std::string> checked = {"-c", "programs/fleet-check", "out"};
+
+    ProgramRun run = runProgram(kCheckedOptima, checked, dir.path());
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.out, roadLine + "\n" + seaLine + "\n");
+
+    // In the table: nothing to add. Changed: named, not added.
+    dir.write("known.tsv", kOptimaHeader + roadLine + "\n" + seaLine + "\n");
+    dir.write("wrong.tsv", kOptimaHeader + "sea-6.txt\t6\t2\t" + movedObjective(sea, 1) + "\n");
+    ASSERT_EQ(bench("3", "known", "known.tsv").exitStatus, 0);
+    ASSERT_EQ(bench("3", "wrong", "wrong.tsv").exitStatus, 1);
+    run = runProgram(kCheckedOptima, {"-c", "programs/fleet-check", "known"}, dir.path());
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    run = runProgram(kCheckedOptima, {"-c", "programs/fleet-check", "wrong"}, dir.path());
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.out, roadLine + "\n");
+    EXPECT_NE(run.err.find("sea-6.txt 6 2: CHANGED: " + movedObjective(sea, 1)), std::string::npos)
+        << run.err;
+
+    // A solution the checker refuses: the sea run's file holds the road run's.
+    std::filesystem::copy_file(dir.file("out") / "runs" / "road-8.1-n8-v2" / "solution.json",
+                               dir.file("out") / "runs" / "sea-6-n6-v2" / "solution.json",
+                               std::filesystem::copy_options::overwrite_existing);
+    run = runProgram(kCheckedOptima, checked, dir.path());
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.out, roadLine + "\n");
+    EXPECT_NE(run.err.find("sea-6.txt 6 2: the checker refuses"), std::string::npos) << run.err;
 }
 
 // A table of known optima that could match a row twice, or is no such table,
