@@ -9,7 +9,8 @@
 #   bin/            copies of the programs, so that a build meanwhile changes nothing
 #   settings        the time limit and the fixed fleet size, as shell assignments
 #   instances.tsv   one line per instance, in input order: key, program, path
-#   runs/           one folder per run: KEY-nN-vV with output.txt, results file, SCIP log
+#   runs/           one folder per run: KEY-nN-vV with output.txt, results file, SCIP log,
+#                   solution.json
 #   optima.tsv      the table of known optima the optimal rows are compared with
 #   rows/I.tsv      the table row of instance I (from 1)
 #   bench.tsv, bench.md
