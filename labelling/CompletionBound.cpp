@@ -15,6 +15,10 @@ namespace {
 constexpr int32_t kMaxLevels = 4096;
 constexpr double kMaxEntries = 1 << 22;
 
+// a / b rounded up, in 64 bits: a capacity near the 32-bit limit plus a
+// divisor would overflow.
+int32_t ceilDivide(int32_t a, int32_t b) { return static_cast<int32_t>((int64_t{a} + b - 1) / b); }
+
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 bool usable(const Customer& c, int32_t capacity) { return c.demand <= capacity; }
@@ -71,13 +75,13 @@ int32_t LoadTable::chooseScale(const BoundInputs& in, std::size_t arcCount, doub
     // the table must fit in memory.
     const int32_t byMemory = std::max<int32_t>(
         1, static_cast<int32_t>(kMaxEntries / (static_cast<double>(n_) * kMemories)));
-    int32_t scale = std::max<int32_t>(1, (capacity + affordable - 1) / affordable);
+    int32_t scale = std::max<int32_t>(1, ceilDivide(capacity, affordable));
     if (lightest != std::numeric_limits<int32_t>::max()) {
         scale = std::max(scale, lightest / 8);
         scale = std::min(scale, lightest);
     }
-    scale = std::max<int32_t>(scale, (capacity + kMaxLevels - 1) / kMaxLevels);
-    scale = std::max<int32_t>(scale, (capacity + byMemory - 1) / byMemory);
+    scale = std::max<int32_t>(scale, ceilDivide(capacity, kMaxLevels));
+    scale = std::max<int32_t>(scale, ceilDivide(capacity, byMemory));
     return std::max<int32_t>(scale, 1);
 }
 
