@@ -1,5 +1,6 @@
 #include "instance/InstanceData.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,7 +45,41 @@ void reportMissingInstance() {
 
 void reportUnreadableInstance(const std::string& path, const std::string& where,
                               const std::string& what) {
-    std::cerr << "Unreadable instance file " << path << ": " << where << ": " << what << std::endl;
+    std::cerr << "Unreadable instance file " << path << ": " << where << (where.empty() ? "" : ": ")
+              << what << std::endl;
+}
+
+bool openInstanceFile(const std::string& path, std::ifstream& file) {
+    file.open(path, std::ios::binary);
+    if (!file) {
+        reportMissingInstance();
+        return false;
+    }
+    const std::string kind = nonFileKind(path);
+    if (!kind.empty()) {
+        reportUnreadableInstance(path, "", kind + ", not an instance file");
+        return false;
+    }
+    return true;
+}
+
+std::string nonFileKind(const std::string& path) {
+    // A directory opens as a file that cannot be read, a device as one that
+    // may never end (/dev/zero).
+    struct stat status{};
+    if (::stat(path.c_str(), &status) != 0)
+        return "";
+    if (S_ISDIR(status.st_mode))
+        return "a directory";
+    if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode))
+        return "a device";
+    return "";
+}
+
+std::string totalDemandProblem(int64_t total) {
+    return "the demands of the customers so far add up to " + std::to_string(total) +
+           ", more than " + std::to_string(kMostTotalDemand) +
+           ", the largest load that can be counted";
 }
 
 namespace {

@@ -43,6 +43,10 @@ int fleetDemandBound(const std::vector<Customer>& customers, int n, int32_t capa
 // `nodes` zeros, header members zero, no customers.
 InstanceData prepareInstanceData(int nodes);
 
+// What `path` names when it is no file to read data from: "a directory" or
+// "a device"; empty for anything else (a missing path too).
+std::string nonFileKind(const std::string& path);
+
 // Road instance file (line-oriented). `nodeCount` is n + 1; the first n
 // customers of the file are read (line 1 tells how many it describes). Returns
 // false when the file cannot be opened (after the message and, at a terminal,

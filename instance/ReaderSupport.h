@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <fstream>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,8 +26,20 @@ struct NodeValues {
 // standard input is a terminal, a wait for Enter.
 void reportMissingInstance();
 // A file that does not describe the instance asked for: file, place and reason on standard error.
+// Without a place (`where` empty) the reason concerns the file as a whole.
 void reportUnreadableInstance(const std::string& path, const std::string& where,
                               const std::string& what);
+
+// Opens the instance file. False after "Unable to open instance, please check
+// path." when it cannot be opened, and after naming the fault when the path is
+// no file to read an instance from (a directory, a device).
+bool openInstanceFile(const std::string& path, std::ifstream& file);
+
+// Loads are counted in 32 bits: the demands of the customers read must add up
+// to no more than this, so that no load on a route can overflow.
+inline constexpr int64_t kMostTotalDemand = std::numeric_limits<int32_t>::max();
+// "the customers' demands so far add up to ..., more than ...".
+std::string totalDemandProblem(int64_t total);
 
 // How a field of an instance file is read as a number.
 enum class NumberRule {

@@ -28,11 +28,22 @@ const char* const kUsage =
     "Exit status: 0 when the solution has no violation and its costs agree, 1 when it has\n"
     "violations, 2 for a wrong command line or a file that cannot be read.\n";
 
-std::optional<std::string> readWholeFile(const std::string& path) {
+// At most `longest` bytes of the file (one more shows that there are more);
+// nothing when it cannot be opened.
+std::optional<std::string> readFront(const std::string& path, std::size_t longest) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::string text(longest + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    return text;
+}
+
+// A JSON solution of n customers takes about a kilobyte per customer; far
+// more than that is no solution of this instance.
+std::size_t largestSolution(int n) {
+    return (std::size_t{1} << 20) + (std::size_t{64} << 10) * static_cast<std::size_t>(n);
 }
 
 int usageError(const std::string& message) {
@@ -154,7 +165,8 @@ int runChecker(int argc, char** argv) {
         return usageError("CUSTOMERS must be a number of at least 1");
     const int n = static_cast<int>(customersArgument);
 
-    const std::optional<std::string> instanceText = readWholeFile(instancePath);
+    // The readers read the instance; its front tells which reader.
+    const std::optional<std::string> instanceText = readFront(instancePath, kMaritimeProbeBytes);
     if (!instanceText) {
         std::cerr << "fleet-check: cannot open the instance " << instancePath << "\n";
         return 2;
@@ -165,9 +177,21 @@ int runChecker(int argc, char** argv) {
     const bool maritime = data.vehicle && data.vehicle->kind == VehicleKind::Ship;
     const CostModel model = costModelForInstance(maritime ? Fleet::Sea : Fleet::Road, data);
 
-    const std::optional<std::string> solutionText = readWholeFile(solutionPath);
+    const std::string solutionKind = nonFileKind(solutionPath);
+    if (!solutionKind.empty()) {
+        std::cerr << "fleet-check: the solution " << solutionPath << " is " << solutionKind
+                  << ", not a solution file\n";
+        return 2;
+    }
+    const std::optional<std::string> solutionText = readFront(solutionPath, largestSolution(n));
     if (!solutionText) {
         std::cerr << "fleet-check: cannot open the solution " << solutionPath << "\n";
+        return 2;
+    }
+    if (solutionText->size() > largestSolution(n)) {
+        std::cerr << "fleet-check: the solution " << solutionPath << " is larger than "
+                  << largestSolution(n) << " bytes, more than a solution of " << n
+                  << " customers can need\n";
         return 2;
     }
     const CheckInput input{data, n, model};

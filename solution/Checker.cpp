@@ -575,7 +575,7 @@ CheckReport checkVrplib(const CheckInput& input, const VrplibSolution& solution,
 }
 
 bool looksMaritime(const std::string& instanceText) {
-    return instanceText.substr(0, 4096).find('[') != std::string::npos;
+    return instanceText.substr(0, kMaritimeProbeBytes).find('[') != std::string::npos;
 }
 
 }  // namespace fleet

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -65,7 +66,9 @@ CheckReport checkSolutionFile(const CheckInput& input, const SolutionReport& sol
 CheckReport checkVrplib(const CheckInput& input, const VrplibSolution& solution,
                         std::optional<int> vehicles);
 
-// Road or maritime: a maritime file holds bracketed lists.
+// Road or maritime: a maritime file holds bracketed lists in its first
+// kMaritimeProbeBytes.
+inline constexpr std::size_t kMaritimeProbeBytes = 4096;
 bool looksMaritime(const std::string& instanceText);
 
 // The checker program: fleet-check [OPTIONS] INSTANCE CUSTOMERS SOLUTION.

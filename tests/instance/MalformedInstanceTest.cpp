@@ -57,7 +57,9 @@ TEST(Malformed, HugeCountAskedOfASmallFileIsRefusedWithoutAllocatingForIt) {
          "line 1: the file describes 2 customers, 2147483646 asked"},
         {true, testing::withLine(testing::kRoadTwoCustomers, 1, "Two towns"),
          "line 7: row 0 of the distance matrix holds 3 integers, 2147483647 expected"},
-        {false, testing::kSeaTwoCustomers, "list 2 (demands): holds fewer than 2147483647 values"},
+        {false, testing::kSeaTwoCustomers,
+         "list 1 (header), value 1 (customers): the file describes 2 customers, 2147483646 "
+         "asked"},
     };
     for (const auto& c : cases) {
         InstanceData data;

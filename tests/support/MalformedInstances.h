@@ -112,6 +112,38 @@ inline std::vector<MalformedInstance> malformedInstances() {
          "line 12: the depot line: due time 0 is before ready time 32400"},
         {"RoadLastCustomerMissingAField", true, withLine(road, 15, "2 Beta 300 20 19000"), 2,
          "line 15: the line of node 2: demand \"Beta\" is not a number"},
+        // Road node numbers: 0 for the depot, then 1, 2, ... in the order of the lines.
+        {"RoadCustomerLinesSwapped", true,
+         withLine(customer1("2 Beta 300 20 19000 600"), 15, "1 Town_3 120 10 18000 240"), 2,
+         "line 14: the line of node 1: the node number is 2, expected 1 (nodes are numbered 0, "
+         "1, 2, ... in the order of their lines)"},
+        {"RoadNodeNumberTwice", true, withLine(road, 15, "1 Beta 300 20 19000 600"), 2,
+         "line 15: the line of node 2: the node number is 1, expected 2 (nodes are numbered 0, "
+         "1, 2, ... in the order of their lines)"},
+        {"RoadNodeNumberBeyondTheCustomers", true, withLine(road, 15, "3 Beta 300 20 19000 600"), 2,
+         "line 15: the line of node 2: the node number is 3, expected 2 (nodes are numbered 0, "
+         "1, 2, ... in the order of their lines)"},
+        {"RoadCustomerNumberedZero", true, customer1("0 Town_3 120 10 18000 240"), 2,
+         "line 14: the line of node 1: the node number is 0, expected 1 (nodes are numbered 0, "
+         "1, 2, ... in the order of their lines)"},
+        {"RoadDepotNumberedFive", true, withLine(road, 12, "5 Depot 0 0 32400 0"), 2,
+         "line 12: the depot line: the node number is 5, expected 0 (nodes are numbered 0, 1, "
+         "2, ... in the order of their lines)"},
+        // Loads are counted in 32 bits.
+        {"RoadDemandsAddUpBeyondCounting", true, customer1("1 Town_3 2147483647 10 18000 240"), 2,
+         "line 15: the line of node 2: the demands of the customers so far add up to "
+         "2147483947, more than 2147483647, the largest load that can be counted"},
+        // Lines longer than an instance can need.
+        {"RoadNoLineEnd", true, std::string(100000, '0'), 2,
+         "line 1: longer than 65536 bytes, more than the header can need"},
+        {"RoadNodeLineTooLong", true, customer1("1 " + std::string(70000, 'x') + " 1 2 3 4"), 2,
+         "line 14: longer than 65536 bytes, more than the line of node 1 can need"},
+        {"RoadTextAfterAMatrixRowTooLong", true,
+         row1("110\t0\t300\t" + std::string(70000, ' ') + "x"), 2,
+         "line 8: longer than 65536 bytes after the numbers of row 1 of the distance matrix"},
+        {"RoadDistanceFieldTooLong", true, row1("110\t" + std::string(65, '0') + "\t300"), 2,
+         "line 8: row 1 of the distance matrix, column 1: longer than 64 characters, not a "
+         "distance"},
         // Road matrix and header.
         {"RoadDistanceNegative", true, row1("110\t-5\t300\t"), 2,
          "line 8: row 1 of the distance matrix, column 1: the distance -5 is negative"},
@@ -131,6 +163,18 @@ inline std::vector<MalformedInstance> malformedInstances() {
          "line 3: the vehicle capacity must be positive, found -3650"},
         {"RoadCapacityNotANumber", true, withLine(road, 3, "6350\tlots"), 2,
          "line 3: the vehicle capacity: \"lots\" is not a number"},
+        {"RoadCurbWeightNegative", true, withLine(road, 3, "-6350\t3650"), 2,
+         "line 3: the curb weight must be positive, found -6350"},
+        {"RoadCurbWeightNotANumber", true, withLine(road, 3, "heavy\t3650"), 2,
+         "line 3: the curb weight: \"heavy\" is not a number"},
+        {"RoadSpeedLineShort", true, withLine(road, 5, "20"), 2,
+         "line 5: two numbers expected (lowest and highest speed)"},
+        {"RoadSpeedZero", true, withLine(road, 5, "0\t90"), 2,
+         "line 5: the lowest speed must be positive, found 0"},
+        {"RoadSpeedNotANumber", true, withLine(road, 5, "20\tfast"), 2,
+         "line 5: the highest speed: \"fast\" is not a number"},
+        {"RoadSpeedsReversed", true, withLine(road, 5, "90\t20"), 2,
+         "line 5: the lowest speed 90 is above the highest speed 20"},
         // Road customer count on line 1.
         {"RoadMoreCustomersAsked", true, road, 3,
          "line 1: the file describes 2 customers, 3 asked"},
@@ -153,7 +197,7 @@ inline std::vector<MalformedInstance> malformedInstances() {
         {"SeaExponent", false, withText(sea, "[500, 300, 150]", "[500, 300, 1.5e2]"), 2,
          "list 4 (due times), node 2: \"1.5e2\" is not written in plain digits"},
         {"SeaHeaderAllEmpty", false, withText(sea, "[2, 40, 7, 8, 20]", "[,,,,]"), 2,
-         "list 1 (header), value 1: empty, a number expected"},
+         "list 1 (header), value 1 (customers): empty, a number expected"},
         {"SeaSpeedLimitZero", false, withText(sea, "[2, 40, 7, 8, 20]", "[2, 40, 7, 8, 0]"), 2,
          "list 1 (header), value 5 (speed limit): must be positive, found 0"},
         {"SeaSpeedLimitNegative", false, withText(sea, "[2, 40, 7, 8, 20]", "[2, 40, 7, 8, -20]"),
@@ -174,6 +218,40 @@ inline std::vector<MalformedInstance> malformedInstances() {
         {"SeaDistanceTooLarge", false, withText(sea, "[11, 0, 12]", "[99999999999, 0, 12]"), 2,
          "list 6 (distance matrix), row 1, column 0: \"99999999999\" does not fit (at most "
          "2147483647)"},
+        // The maritime header: its count sizes every list, its speed limit the ships' speeds.
+        {"SeaHeaderCountsFewerThanAsked", false,
+         withText(sea, "[2, 40, 7, 8, 20]", "[1, 40, 7, 8, 20]"), 2,
+         "list 1 (header), value 1 (customers): the file describes 1 customer, 2 asked"},
+        {"SeaHeaderCountsFewerThanTheLists", false,
+         withText(sea, "[2, 40, 7, 8, 20]", "[1, 40, 7, 8, 20]"), 1,
+         "list 2 (demands): holds more than 2 values: the header counts 1 customer and the "
+         "depot"},
+        {"SeaHeaderCountsMoreThanTheLists", false,
+         withText(sea, "[2, 40, 7, 8, 20]", "[3, 40, 7, 8, 20]"), 2,
+         "list 2 (demands): holds fewer than 4 values"},
+        {"SeaHeaderCountNegative", false, withText(sea, "[2, 40, 7, 8, 20]", "[-2, 40, 7, 8, 20]"),
+         2, "list 1 (header), value 1 (customers): -2 is negative"},
+        {"SeaMatrixRowLongerThanTheHeaderSays", false,
+         withText(sea, "[11, 0, 12]", "[11, 0, 12, 13]"), 2,
+         "list 6 (distance matrix), row 1: holds more than 3 values: the header counts 2 "
+         "customers and the depot"},
+        {"SeaMatrixRowsBeyondTheHeader", false,
+         withText(sea, "[21, 22, 0]\n", "[21, 22, 0],\n  [31, 32, 0]\n"), 2,
+         "list 6 (distance matrix): holds more than 3 rows: the header counts 2 customers and "
+         "the depot"},
+        {"SeaSpeedLimitBelowTheLowestSpeed", false,
+         withText(sea, "[2, 40, 7, 8, 20]", "[2, 40, 7, 8, 14]"), 2,
+         "list 1 (header), value 5 (speed limit): 14 is below the lowest speed of the ships, "
+         "14.0972"},
+        {"SeaDemandsAddUpBeyondCounting", false, withText(sea, "[0, 5, 6]", "[0, 2147483647, 6]"),
+         2,
+         "list 2 (demands), node 2: the demands of the customers so far add up to 2147483653, "
+         "more than 2147483647, the largest load that can be counted"},
+        {"SeaNoListInTheFirstBytes", false, std::string(70000, ' ') + sea, 2,
+         "list 1 (header): missing (no opening \"[\" in 65536 bytes)"},
+        {"SeaValueTooLong", false,
+         withText(sea, "[2, 40, 7, 8, 20]", "[2, 40, 7" + std::string(5000, ' ') + ", 8, 20]"), 2,
+         "list 1 (header), value 3: longer than 4096 characters, not a value"},
         {"SeaEmptyFile", false, "", 2, "list 1 (header): missing: the file is empty"},
         {"SeaBlankFile", false, " \n\t\n", 2, "list 1 (header): missing: the file is empty"},
     };
