@@ -1,5 +1,6 @@
 #include "driver/Arguments.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
@@ -21,7 +22,7 @@ std::optional<double> parseTimeLimit(const char* argument) {
     const double seconds = std::atof(argument);
     if (!std::isfinite(seconds) || seconds < 0.0)
         return std::nullopt;
-    return seconds;
+    return std::min(seconds, kLongestTimeLimit);
 }
 
 int maxRoutesFor(int n) {

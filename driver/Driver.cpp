@@ -143,7 +143,8 @@ int runDriver(int argc, char** argv, const ProgramVariant& variant) {
             writeRunOutputs(options, variant, settings, instancePath, data, arcs, result);
     }
 
-    if (variant.roadReporting) {
+    // Only a run that wrote its results line has completed.
+    if (variant.roadReporting && solved == SCIP_OKAY) {
         std::cout << "completed" << std::flush;
     }
     // A solve that SCIP could not carry out has written no results line; say so.

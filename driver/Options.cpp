@@ -1,5 +1,7 @@
 #include "driver/Options.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <ostream>
 
@@ -118,19 +120,27 @@ RunOptions parseRunOptions(int argc, char** argv) {
             }
             char* end = nullptr;
             const double seconds = std::strtod(value.c_str(), &end);
-            if (end == value.c_str() || *end != '\0' || !(seconds >= 0.0)) {
+            if (end == value.c_str() || *end != '\0' || !(seconds >= 0.0) ||
+                !std::isfinite(seconds)) {
                 options.error =
                     "--progress needs a number of seconds (0 = off), not \"" + value + "\"";
                 return options;
             }
-            options.progressSeconds = seconds;
+            // The period counts whole milliseconds: less than half of one
+            // would be no period at all, and "off" is said with 0.
+            if (seconds > 0.0 && seconds < 0.0005) {
+                options.error = "--progress needs at least 0.001 seconds (0 = off), not \"" +
+                                value + "\"";
+                return options;
+            }
+            options.progressSeconds = std::min(seconds, kLongestProgressPeriod);
             continue;
         }
         options.error = "unknown option " + arg;
         return options;
     }
     options.firstPositional = i;
-    // Options after the positional arguments would be silently ignored.
+    // Anything after the positional arguments would be silently ignored.
     for (int k = i + 4; k < argc; ++k) {
         const std::string arg = argv[k];
         if (arg.size() >= 2 && arg[0] == '-' && arg[1] == '-') {
@@ -138,6 +148,8 @@ RunOptions parseRunOptions(int argc, char** argv) {
             return options;
         }
     }
+    if (argc - i > 4)
+        options.error = "one argument too many: " + std::string(argv[i + 4]);
     return options;
 }
 

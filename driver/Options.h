@@ -12,6 +12,10 @@ namespace fleet {
 // How the instance file is read: JSON when it starts with "{" (auto), or as told.
 enum class InstanceFormatOption { Auto, Json, Benchmark };
 
+// A longer --progress period is cut to this (about 30 years): it shows no
+// line in any run, and the period must fit the meter's milliseconds.
+inline constexpr double kLongestProgressPeriod = 1e9;
+
 // The options that come before the four positional arguments.
 struct RunOptions {
     std::string solutionFile;  // --solution: JSON

@@ -59,6 +59,10 @@ TEST(Arguments, TimeLimitIsAFiniteDoubleNotNegative) {
         {"-1e-9", std::nullopt},
         {"inf", std::nullopt},
         {"1e999", std::nullopt},
+        // SCIP's largest limit stands for any longer one.
+        {"1e20", 1e20},
+        {"1e21", 1e20},
+        {"1e308", 1e20},
         {"nan", std::nullopt},
         {"-nan", std::nullopt},
     };

@@ -91,6 +91,10 @@ TEST(RunOptions, WrongOptionsAreNamed) {
          "--progress needs a number of seconds (0 = off), not \"soon\""},
         {{"--progress", "-1", "i.txt", "1", "1", "1"},
          "--progress needs a number of seconds (0 = off), not \"-1\""},
+        {{"--progress", "inf", "i.txt", "1", "1", "1"},
+         "--progress needs a number of seconds (0 = off), not \"inf\""},
+        {{"--progress=0.0004", "i.txt", "1", "1", "1"},
+         "--progress needs at least 0.001 seconds (0 = off), not \"0.0004\""},
         {{"--search", "fast", "i.txt", "1", "1", "1"}, "--search needs \"bounded\" or \"basic\""},
         {{"--cuts=some", "i.txt", "1", "1", "1"},
          "--cuts needs \"all\", \"capacity\", \"subset-rows\" or \"none\""},
@@ -101,6 +105,7 @@ TEST(RunOptions, WrongOptionsAreNamed) {
          "--fleet needs \"exact\", \"at-most\" or \"smallest\""},
         {{"i.txt", "1", "1", "1", "--solution", "a.json"},
          "options go before INSTANCE: --solution"},
+        {{"i.txt", "1", "1", "1", "2"}, "one argument too many: 2"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(parse(c.args).error, c.error) << c.args.front();

@@ -157,6 +157,17 @@ TEST_F(Spine, BadInputStopsWithAClearErrorAndNoResultsLine) {
         {FLEET_ROADFLEET, {"road.txt", "5", "2", "inf"}, 2, "", "time limit"},
         {FLEET_SEAFLEET, {"sea.txt", "5", "2", "nan"}, 2, "", "time limit"},
         {FLEET_SEAFLEET, {"sea.txt", "5", "2", "1e999"}, 2, "", "time limit"},
+        // Nothing is ignored: an extra argument, a progress period of no milliseconds.
+        {FLEET_ROADFLEET, {"road.txt", "5", "2", "10", "20"}, 2, "", "one argument too many: 20"},
+        {FLEET_SEAFLEET, {"sea.txt", "5", "2", "10", "extra"}, 2, "",
+         "one argument too many: extra"},
+        {FLEET_ROADFLEET,
+         {"--progress", "0.0004", "road.txt", "5", "2", "10"},
+         2,
+         "",
+         "--progress needs at least 0.001 seconds (0 = off), not \"0.0004\""},
+        {FLEET_SEAFLEET, {"--progress=inf", "sea.txt", "5", "2", "10"}, 2, "",
+         "--progress needs a number of seconds (0 = off), not \"inf\""},
     };
     for (const auto& c : cases) {
         TempDir work;
@@ -174,6 +185,38 @@ TEST_F(Spine, BadInputStopsWithAClearErrorAndNoResultsLine) {
         EXPECT_TRUE(work.filesStartingWith("scip_details_").empty());
         // Not even a header: the day's file comes into being with the first run it records.
         EXPECT_TRUE(work.filesStartingWith("Branch-and-Price-").empty()) << c.args[0];
+    }
+}
+
+// A finite limit beyond SCIP's largest is no limit at all: the run solves and
+// reports as any other.
+TEST_F(Spine, TimeLimitBeyondScipsLargestSolvesWithoutLimit) {
+    const struct {
+        const char* program;
+        const char* instance;
+        const char* limit;
+    } cases[] = {
+        {FLEET_ROADFLEET, "road.txt", "1e21"},
+        {FLEET_ROADFLEET, "road.txt", "1e308"},
+        {FLEET_SEAFLEET, "sea.txt", "1e21"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.instance) + " " + c.limit);
+        TempDir work;
+        work.write(c.instance, testing::readFile(dir.file(c.instance)));
+        const ProgramRun run =
+            runProgram(c.program, {"--solution", "run.json", c.instance, "5", "2", c.limit},
+                       work.path());
+        EXPECT_EQ(run.exitStatus, 0) << run.out << run.err;
+        const auto lines =
+            splitLines(testing::readFile(work.file(onlyFile(work, "Branch-and-Price-"))));
+        ASSERT_EQ(lines.size(), 2u) << run.out;
+        const auto fields = splitTabs(lines[1]);
+        ASSERT_EQ(fields.size(), 7u);
+        EXPECT_EQ(fields[6], "") << "a proven optimum";
+        EXPECT_EQ(run.out.find("completed") != std::string::npos, c.program == FLEET_ROADFLEET);
+        EXPECT_NE(testing::readFile(work.file("run.json")).find("\"time_limit_s\": 1e+20"),
+                  std::string::npos);
     }
 }
 
