@@ -129,8 +129,8 @@ RunOptions parseRunOptions(int argc, char** argv) {
             // The period counts whole milliseconds: less than half of one
             // would be no period at all, and "off" is said with 0.
             if (seconds > 0.0 && seconds < 0.0005) {
-                options.error = "--progress needs at least 0.001 seconds (0 = off), not \"" +
-                                value + "\"";
+                options.error =
+                    "--progress needs at least 0.001 seconds (0 = off), not \"" + value + "\"";
                 return options;
             }
             options.progressSeconds = std::min(seconds, kLongestProgressPeriod);

@@ -159,14 +159,20 @@ TEST_F(Spine, BadInputStopsWithAClearErrorAndNoResultsLine) {
         {FLEET_SEAFLEET, {"sea.txt", "5", "2", "1e999"}, 2, "", "time limit"},
         // Nothing is ignored: an extra argument, a progress period of no milliseconds.
         {FLEET_ROADFLEET, {"road.txt", "5", "2", "10", "20"}, 2, "", "one argument too many: 20"},
-        {FLEET_SEAFLEET, {"sea.txt", "5", "2", "10", "extra"}, 2, "",
+        {FLEET_SEAFLEET,
+         {"sea.txt", "5", "2", "10", "extra"},
+         2,
+         "",
          "one argument too many: extra"},
         {FLEET_ROADFLEET,
          {"--progress", "0.0004", "road.txt", "5", "2", "10"},
          2,
          "",
          "--progress needs at least 0.001 seconds (0 = off), not \"0.0004\""},
-        {FLEET_SEAFLEET, {"--progress=inf", "sea.txt", "5", "2", "10"}, 2, "",
+        {FLEET_SEAFLEET,
+         {"--progress=inf", "sea.txt", "5", "2", "10"},
+         2,
+         "",
          "--progress needs a number of seconds (0 = off), not \"inf\""},
     };
     for (const auto& c : cases) {
@@ -204,9 +210,8 @@ TEST_F(Spine, TimeLimitBeyondScipsLargestSolvesWithoutLimit) {
         SCOPED_TRACE(std::string(c.instance) + " " + c.limit);
         TempDir work;
         work.write(c.instance, testing::readFile(dir.file(c.instance)));
-        const ProgramRun run =
-            runProgram(c.program, {"--solution", "run.json", c.instance, "5", "2", c.limit},
-                       work.path());
+        const ProgramRun run = runProgram(
+            c.program, {"--solution", "run.json", c.instance, "5", "2", c.limit}, work.path());
         EXPECT_EQ(run.exitStatus, 0) << run.out << run.err;
         const auto lines =
             splitLines(testing::readFile(work.file(onlyFile(work, "Branch-and-Price-"))));
