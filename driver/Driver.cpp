@@ -4,10 +4,12 @@
 #include <iostream>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "driver/Arguments.h"
 #include "driver/InstanceInput.h"
 #include "driver/Options.h"
+#include "driver/OutputPaths.h"
 #include "driver/Outputs.h"
 #include "driver/Results.h"
 #include "driver/Signals.h"
@@ -39,6 +41,7 @@ SCIP_RETCODE solveSmallestFleet(const InstanceData& data, const ArcMatrices& arc
         std::min(largest, fleetDemandBound(data.customers, settings.n, data.vehicleCapacity));
     const double limit = settings.timeLimit;
     double elapsedMs = 0.0;
+    std::string logFault;  // the first try's whose log could not be written
     while (true) {
         printBanner(settings.n, settings.v);
         MasterSettings attempt = settings;
@@ -46,18 +49,38 @@ SCIP_RETCODE solveSmallestFleet(const InstanceData& data, const ArcMatrices& arc
         result = RunResult{};
         const SCIP_RETCODE solved = solveMasterProblem(data, arcs, attempt, result);
         elapsedMs += result.elapsedTime;
+        if (logFault.empty())
+            logFault = result.logFault;
         if (solved != SCIP_OKAY || !result.infeasible || settings.v >= largest ||
             elapsedMs / 1000.0 >= limit || stopRequested()) {
             result.elapsedTime = elapsedMs;
+            result.logFault = logFault;
             return solved;
         }
         ++settings.v;
     }
 }
 
+// Every file of the run that a user names or the run names itself.
+std::vector<RunFile> runFiles(const RunOptions& options, const std::string& instancePath,
+                              const std::string& resultsName, const std::string& logName) {
+    std::vector<RunFile> files = {{"the instance", instancePath},
+                                  {"the results file", resultsName},
+                                  {"the SCIP log file", logName}};
+    const RunFile outputs[] = {{"--solution", options.solutionFile},
+                               {"--sol", options.vrplibFile},
+                               {"--timeline", options.timelineFile}};
+    for (const RunFile& output : outputs) {
+        if (!output.path.empty())
+            files.push_back(output);
+    }
+    return files;
+}
+
 }  // namespace
 
 int runDriver(int argc, char** argv, const ProgramVariant& variant) {
+    installStopHandlers();
     const char* program = programName(variant);
     const char* invokedAs = argc > 0 ? argv[0] : program;
     const RunOptions options = parseRunOptions(argc, argv);
@@ -79,7 +102,6 @@ int runDriver(int argc, char** argv, const ProgramVariant& variant) {
         printUsage(std::cerr, invokedAs);
         return 2;
     }
-    installStopHandlers();
     const std::string instancePath = positional[0];
     MasterSettings settings;
     settings.pricerName = variant.pricerName;
@@ -99,6 +121,17 @@ int runDriver(int argc, char** argv, const ProgramVariant& variant) {
 
     const std::string date = localTimeStamp("%Y-%m-%d");
     ResultsFile results(resultsFileName(variant, date), resultsLineRoom(instancePath));
+    // Before anything is written: one output written over another, or over the
+    // instance, would destroy it. The log file is named as it will be unless
+    // the minute turns before the solve starts.
+    const std::string logName =
+        scipLogFileName(settings.n, settings.v, localTimeStamp("%Y-%m-%d %H-%M"));
+    if (const std::string clash =
+            sameFileNamedTwice(runFiles(options, instancePath, results.name(), logName));
+        !clash.empty()) {
+        std::cerr << program << ": " << clash << "\n";
+        return 2;
+    }
 
     if (variant.roadReporting) {
         std::cout << instancePath << "  " << settings.n << "  " << std::endl;
@@ -148,8 +181,9 @@ int runDriver(int argc, char** argv, const ProgramVariant& variant) {
         std::cout << "completed" << std::flush;
     }
     // A solve that SCIP could not carry out has written no results line; say so.
-    // So does a solution file that was asked for and could not be written.
-    return solved == SCIP_OKAY && outputsWritten ? 0 : 1;
+    // So does a solution file that was asked for and could not be written, and
+    // a SCIP log file that could not take the whole log (named when it failed).
+    return solved == SCIP_OKAY && outputsWritten && result.logFault.empty() ? 0 : 1;
 }
 
 }  // namespace fleet

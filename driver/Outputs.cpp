@@ -1,5 +1,10 @@
 #include "driver/Outputs.h"
 
+#include <exception>
+#include <functional>
+#include <iostream>
+#include <string>
+
 #include "network/ArcMatrices.h"
 #include "solution/Report.h"
 #include "solution/SolutionFiles.h"
@@ -18,17 +23,39 @@ bool writeRunOutputs(const RunOptions& options, const ProgramVariant& variant,
         options.timelineFile.empty()) {
         return true;
     }
-    const RunRequest request{programName(variant), variant.fleet,      instancePath,  settings.n,
-                             settings.v,           settings.timeLimit, settings.fleet};
+    // A file name may be any bytes; the JSON and the SVG say it in UTF-8.
+    const RunRequest request{programName(variant), variant.fleet, withValidUtf8(instancePath),
+                             settings.n,           settings.v,    settings.timeLimit,
+                             settings.fleet};
     const CostModel& model = settings.model;
-    const SolutionReport report = buildReport(request, result, data, model, arcs.lowerSpeedArcs);
+    const struct {
+        const std::string& path;
+        std::function<std::string(const SolutionReport&)> text;
+    } files[] = {
+        {options.solutionFile, solutionJson},
+        {options.vrplibFile, solutionVrplib},
+        {options.timelineFile, [&](const SolutionReport& r) { return timelineSvg(r, model); }},
+    };
     bool written = true;
-    if (!options.solutionFile.empty())
-        written = writeTextFile(options.solutionFile, solutionJson(report)) && written;
-    if (!options.vrplibFile.empty())
-        written = writeTextFile(options.vrplibFile, solutionVrplib(report)) && written;
-    if (!options.timelineFile.empty())
-        written = writeTextFile(options.timelineFile, timelineSvg(report, model)) && written;
+    // The results line is in its file by now: a writer that fails must not
+    // end the process, but leave the other files written and say why.
+    try {
+        const SolutionReport report =
+            buildReport(request, result, data, model, arcs.lowerSpeedArcs);
+        for (const auto& file : files) {
+            if (file.path.empty())
+                continue;
+            try {
+                written = writeTextFile(file.path, file.text(report)) && written;
+            } catch (const std::exception& fault) {
+                std::cerr << "Cannot write " << file.path << ": " << fault.what() << "\n";
+                written = false;
+            }
+        }
+    } catch (const std::exception& fault) {
+        std::cerr << "Cannot write the solution files: " << fault.what() << "\n";
+        written = false;
+    }
     return written;
 }
 

@@ -100,6 +100,24 @@ int writeAll(int fd, const std::string& text) {
 }
 
 constexpr int kAppend = O_WRONLY | O_APPEND | O_CLOEXEC;
+// Read as well where allowed: the last byte tells whether a line ends there.
+constexpr int kReadAndAppend = O_RDWR | O_APPEND | O_CLOEXEC;
+
+int openForAppending(const std::string& name) {
+    const int fd = ::open(name.c_str(), kReadAndAppend);
+    if (fd >= 0 || errno != EACCES)
+        return fd;
+    return ::open(name.c_str(), kAppend);
+}
+
+// A file whose last line has no line end yet (cut short, or edited by hand)
+// gets one before the next line, so that the two lines do not run together.
+bool endsInsideALine(int fd) {
+    struct stat status{};
+    char last = '\n';
+    return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0 &&
+           ::pread(fd, &last, 1, status.st_size - 1) == 1 && last != '\n';
+}
 
 }  // namespace
 
@@ -113,8 +131,16 @@ ResultsFile::~ResultsFile() {
 }
 
 bool ResultsFile::open() {
-    fd_ = ::open(name_.c_str(), kAppend);
+    fd_ = openForAppending(name_);
     if (fd_ < 0 && errno == ENOENT) {
+        // A symbolic link to a missing file is no file to create: its header
+        // could not be written at the end.
+        struct stat link{};
+        if (::lstat(name_.c_str(), &link) == 0) {
+            std::cerr << "Results file " << name_ << ": a symbolic link to a missing file\n";
+            std::cout << "Unable to open file" << std::flush;
+            return false;
+        }
         isNew_ = true;
         return true;
     }
@@ -176,7 +202,7 @@ bool ResultsFile::closeFile() {
 }
 
 bool ResultsFile::writeLine(const std::string& line) {
-    int error = writeAll(fd_, line);
+    int error = writeAll(fd_, endsInsideALine(fd_) ? "\n" + line : line);
     if (!closeFile() && error == 0)
         error = errno;
     if (error != 0) {

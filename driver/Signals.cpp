@@ -15,18 +15,27 @@ void setDisposition(int signal, void (*handler)(int)) {
     sigaction(signal, &action, nullptr);
 }
 
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
 // Async-signal-safe: a lock-free store and sigaction.
 extern "C" void onStopSignal(int) {
     requestStop();
-    setDisposition(SIGINT, SIG_DFL);
-    setDisposition(SIGTERM, SIG_DFL);
+    for (int signal : kStopSignals)
+        setDisposition(signal, SIG_DFL);
 }
 
 }  // namespace
 
 void installStopHandlers() {
-    setDisposition(SIGINT, onStopSignal);
-    setDisposition(SIGTERM, onStopSignal);
+    setDisposition(SIGPIPE, SIG_IGN);
+    setDisposition(SIGXFSZ, SIG_IGN);
+    // After a first stop, a second signal must still end the process.
+    if (stopRequested())
+        return;
+    for (int signal : kStopSignals)
+        setDisposition(signal, onStopSignal);
 }
+
+void installStopHandlersEarly(int, char**, char**) { installStopHandlers(); }
 
 }  // namespace fleet

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
+#include <memory>
 #include <vector>
 
 #include <scip/scipdefplugins.h>
@@ -16,6 +16,8 @@
 #include "pricing/PricerState.h"
 #include "pricing/Progress.h"
 #include "run/Clock.h"
+#include "run/MemoryWatch.h"
+#include "run/scip/ScipLog.h"
 #include "run/scip/StopRequests.h"
 #include "run/scip/TuningParameters.h"
 
@@ -132,13 +134,6 @@ struct ScipInstance {
     ~ScipInstance() { (void)release(); }
 };
 
-// Text at the end of a file, which is made when missing. A log that cannot be
-// written shows when SCIP opens it.
-void appendToFile(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::app);
-    out << text;
-}
-
 // Routes for the first LP and a first incumbent, from the construction
 // heuristic; then SCIP's limit becomes what is left of the run's limit, so
 // that SCIP stops when the run's time is up, counted from its start.
@@ -169,6 +164,16 @@ SCIP_RETCODE finishStoppedSolve(SCIP* scip, const MasterSettings& settings, Plug
     return plugins.restrictedMaster->finalRun(scip, seconds);
 }
 
+// SCIP's "limits/memory" (megabytes) at the watch's share of the room.
+SCIP_RETCODE setMemoryLimit(SCIP* scip, const MemoryWatch& memory) {
+    if (memory.roomAtStart() < 0)
+        return SCIP_OKAY;
+    constexpr double kMegabyte = 1024.0 * 1024.0;
+    const double megabytes =
+        MemoryWatch::kShare * static_cast<double>(memory.roomAtStart()) / kMegabyte;
+    return SCIPsetRealParam(scip, "limits/memory", std::max(1.0, megabytes));
+}
+
 }  // namespace
 
 SCIP_RETCODE buildMasterModel(SCIP* scip, int n, FleetSize fleet,
@@ -197,6 +202,9 @@ SCIP_RETCODE solveMasterProblem(const InstanceData& data, const ArcMatrices& arc
     const int n = settings.n;
     const std::string stamp = localTimeStamp("%Y-%m-%d %H-%M");
 
+    // Stops the run with its best solution before the process runs out of
+    // memory; SCIP's own limit, on what SCIP counts, is set as low.
+    const MemoryWatch memory;
     PluginData plugins;                                // outlives SCIP, whose pricer refers to it
     ProgressMeter progress(settings.progressSeconds);  // likewise
     ScipInstance instance;
@@ -207,11 +215,12 @@ SCIP_RETCODE solveMasterProblem(const InstanceData& data, const ArcMatrices& arc
     MasterSettings tuned = settings;
     SCIP_CALL(readRunTuning(scip, settings.settingsFile, tuned.tuning));
     // The log opens with the run's tuning, as lines a settings file can take.
-    const std::string logFile = scipLogFileName(n, settings.v, stamp);
-    appendToFile(logFile, "# tuning of this run\n" + tuningReport(tuned.tuning));
-    SCIPsetMessagehdlrLogfile(scip, logFile.c_str());
+    std::shared_ptr<ScipLogState> log;
+    SCIP_CALL(installScipLog(scip, scipLogFileName(n, settings.v, stamp),
+                             "# tuning of this run\n" + tuningReport(tuned.tuning), log));
     SCIPinfoMessage(scip, nullptr, "\n");
     SCIP_CALL(SCIPsetRealParam(scip, "limits/time", settings.timeLimit));
+    SCIP_CALL(setMemoryLimit(scip, memory));
     std::vector<SCIP_CONS*> customerConstraints;
     SCIP_CONS* fleetConstraint = nullptr;
     const SCIP_RETCODE built = buildMasterModel(scip, n, FleetSize::of(settings.fleet, settings.v),
@@ -241,6 +250,9 @@ SCIP_RETCODE solveMasterProblem(const InstanceData& data, const ArcMatrices& arc
     result.elapsedTime = static_cast<double>(clockMilliseconds() - plugins.startClock);
     result.objective = SCIPgetPrimalbound(scip);
     fillOutcome(scip, result);
+    // A stop that the memory watch asked for reaches SCIP as an interruption.
+    if (memory.tripped() && SCIPgetStatus(scip) == SCIP_STATUS_USERINTERRUPT)
+        result.statusText = "memory limit";
     readSolution(scip, settings.pricerName, result);
     SCIPprintBestSol(scip, nullptr, FALSE);
     if (const char* statistics = std::getenv("FLEET_SCIP_STATISTICS");
@@ -250,6 +262,7 @@ SCIP_RETCODE solveMasterProblem(const InstanceData& data, const ArcMatrices& arc
 
     SCIP_CALL(instance.release());
     BMScheckEmptyMemory();
+    result.logFault = log->fault;  // complete now: SCIP has closed it
     return SCIP_OKAY;
 }
 

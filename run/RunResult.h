@@ -23,6 +23,7 @@ struct RunResult {
     std::string statusText;     // "time out", "infeasible", another stop reason, or empty
     bool infeasible = false;    // SCIP proved the master infeasible
     bool stoppedEarly = false;  // stopped by a limit other than time, or interrupted
+    std::string logFault;       // why the SCIP log file is not complete; empty when it is
 
     // Read before SCIP is freed, for the solution files.
     bool hasSolution = false;

@@ -1,7 +1,11 @@
 #include "solution/SolutionFiles.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
-#include <fstream>
+#include <system_error>
 #include <iostream>
 #include <sstream>
 
@@ -228,7 +232,8 @@ std::string solutionJson(const SolutionReport& report) {
     }
     document["routes"] = std::move(routes);
     // The members keep the order in which they were added above.
-    return document.dump(2) + "\n";
+    // Text from outside (the instance path) may hold bytes that are not UTF-8.
+    return document.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }
 
 std::optional<SolutionReport> parseSolutionJson(const std::string& text, std::string& error,
@@ -345,12 +350,34 @@ std::optional<VrplibSolution> parseSolutionVrplib(const std::string& text, std::
     return solution;
 }
 
+std::string withValidUtf8(const std::string& text) {
+    // The JSON writer replaces every byte that is not UTF-8 with U+FFFD.
+    const std::string quoted = json(text).dump(-1, ' ', false, json::error_handler_t::replace);
+    return json::parse(quoted).get<std::string>();
+}
+
 bool writeTextFile(const std::string& path, const std::string& text) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (file)
-        file.write(text.data(), static_cast<std::streamsize>(text.size()));
-    if (!file) {
-        std::cerr << "Cannot write " << path << std::endl;
+    // Every step checked: a full disk shows at the write, a file system that
+    // writes late (NFS) at the close.
+    int error = 0;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        error = errno;
+    } else {
+        std::size_t done = 0;
+        while (error == 0 && done < text.size()) {
+            const ssize_t written = ::write(fd, text.data() + done, text.size() - done);
+            if (written >= 0)
+                done += static_cast<std::size_t>(written);
+            else if (errno != EINTR)
+                error = errno;
+        }
+        if (::close(fd) != 0 && error == 0)
+            error = errno;
+    }
+    if (error != 0) {
+        std::cerr << "Cannot write " << path << ": " << std::generic_category().message(error)
+                  << std::endl;
         return false;
     }
     return true;

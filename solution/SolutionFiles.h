@@ -52,7 +52,11 @@ std::optional<VrplibSolution> parseSolutionVrplib(const std::string& text, std::
 // Shortest text that reads back as the same double.
 std::string exactNumber(double value);
 
-// Writes `text` to `path`; false (after a message on standard error) when the
+// `text` with every byte sequence that is not UTF-8 replaced by U+FFFD: file
+// names may be any bytes, JSON and SVG text must be UTF-8.
+std::string withValidUtf8(const std::string& text);
+
+// Writes `text` to `path`, checking every write and the close; false (after a message on standard error) when the
 // file cannot be written.
 bool writeTextFile(const std::string& path, const std::string& text);
 

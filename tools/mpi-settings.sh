@@ -14,3 +14,10 @@
 # without MPI they do nothing.
 : "${OMPI_MCA_pml:=ob1}" "${OMPI_MCA_btl:=self}" "${UCX_MEM_EVENTS:=no}" "${OMPI_MCA_memory:=^patcher}"
 export OMPI_MCA_pml OMPI_MCA_btl UCX_MEM_EVENTS OMPI_MCA_memory
+
+# Open MPI does not start without a home folder: with HOME unset (env -i, some
+# service managers) and no home in the user database either, it stops the
+# program before main. It only looks there for a settings file of its own, so
+# a folder that does not exist does for a caller who has none; a HOME that the
+# caller has set is left as it is.
+[ -n "${HOME:-}" ] || export HOME=/nonexistent

@@ -2,11 +2,15 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -173,6 +177,50 @@ INSTANTIATE_TEST_SUITE_P(BothPrograms, Terminate, ::testing::Values(kRoad, kSea)
                              return std::string(info.param.road ? "Road" : "Sea");
                          });
 
+// A stop asked for by signal at any moment ends the run as an interruption:
+// results line, status 0, no trace of the libraries on standard output. The
+// handlers are in place before the libraries' constructors start the MPI
+// runtime, and SIGHUP (a closed terminal) stops the run as SIGTERM does.
+TEST_P(Terminate, EveryStopSignalAtAnyMomentEndsTheRunWithItsLine) {
+    const Program& program = GetParam();
+    const struct {
+        const char* name;
+        int signal;
+        bool duringTheSolve;  // else as soon as the handler is there
+    } cases[] = {
+        {"SIGHUP during the solve", SIGHUP, true},
+        {"SIGTERM during start-up", SIGTERM, false},
+        {"SIGHUP during start-up", SIGHUP, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const int vehicles = writeInstance(program, dir, 23);
+        testing::StartedProgram run(program.path,
+                                    {"--progress", "0", "instance.txt", customersOf(program),
+                                     std::to_string(vehicles), "600"},
+                                    dir.path());
+        if (c.duringTheSolve) {
+            ASSERT_TRUE(run.waitForOutput("feasible solution given by", std::chrono::seconds(30)));
+        } else {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (!run.catches(c.signal) && run.running() &&
+                   std::chrono::steady_clock::now() < until) {
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+        }
+        run.sendSignal(c.signal);
+        const ProgramRun done = run.finish(std::chrono::seconds(120));
+        EXPECT_EQ(done.exitStatus, 0) << done.out << done.err;
+        const auto fields = resultsLine(program, dir);
+        ASSERT_EQ(fields.size(), 7u) << done.out << done.err;
+        EXPECT_EQ(fields[6], "interrupted");
+        if (c.duringTheSolve)
+            expectFiniteObjective(fields, done.out);
+        EXPECT_EQ(done.out.find("UCX"), std::string::npos) << done.out;
+    }
+}
+
 // The fields of the row of SCIP's statistics that starts with `name`.
 std::vector<std::string> statisticsRow(const std::string& out, const std::string& name) {
     for (const std::string& line : splitLines(out)) {
@@ -201,6 +249,38 @@ std::vector<std::string> statisticsRow(const std::string& out, const std::string
 // optimal solution: the dive prices the routes that complete one, and the run
 // still proves it optimal. The long limit gives the dive a minute, far more
 // than it needs even under the sanitizers on a busy machine.
+// A process that may not grow much more (its address space limited, here
+// lowered while it runs, as an administrator's prlimit does) stops before it
+// runs out, with the best solution it has and "memory limit", status 0.
+TEST(MemoryLimit, StopsTheRunWithItsBestSolution) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's shadow memory needs an unlimited address space";
+#endif
+    const std::string instance = std::string(FLEET_SHARED_DATA) + "/prplib/UK100_01.txt";
+    if (!std::filesystem::exists(instance))
+        GTEST_SKIP() << "benchmark instance not found: " << instance;
+    TempDir dir;
+    testing::StartedProgram run(FLEET_ROADFLEET, {"--progress", "0", instance, "100", "13", "600"},
+                                dir.path());
+    ASSERT_TRUE(run.waitForOutput("feasible solution given by", std::chrono::seconds(30)));
+    // Its root search grows by far more than this within seconds.
+    constexpr long long kRoom = 48LL << 20;
+    const long long size = run.statusBytes("VmSize");
+    ASSERT_GT(size, 0);
+    const rlimit limit{static_cast<rlim_t>(size + kRoom), static_cast<rlim_t>(size + kRoom)};
+    ASSERT_EQ(::prlimit(run.pid(), RLIMIT_AS, &limit, nullptr), 0) << std::strerror(errno);
+    const ProgramRun done = run.finish(std::chrono::seconds(300));
+    EXPECT_EQ(done.exitStatus, 0) << done.out << done.err;
+    EXPECT_EQ(done.err.find("Not enough memory"), std::string::npos) << done.err;
+    const auto files = dir.filesStartingWith(kRoad.resultsPrefix);
+    ASSERT_EQ(files.size(), 1u);
+    const auto lines = splitLines(readFile(dir.file(files[0])));
+    ASSERT_EQ(lines.size(), 2u);
+    const auto fields = splitTabs(lines[1]);
+    expectFiniteObjective(fields, done.out);
+    EXPECT_EQ(fields[6], "memory limit");
+}
+
 TEST(RouteDive, FindsTheOptimumThatTheRunThenProves) {
     TempDir dir;
     testing::writeRoadInstance(dir, 3, 20);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/RunProgram.h"
 
@@ -67,6 +68,33 @@ TEST_F(Launcher, SetsTheMpiSettingsButKeepsTheCallers) {
     EXPECT_TRUE(has("UCX_MEM_EVENTS=no")) << run.out;
     EXPECT_TRUE(has("OMPI_MCA_memory=^patcher")) << run.out;
     EXPECT_TRUE(has("OMPI_MCA_btl=tcp,self")) << run.out;
+}
+
+// Without HOME (env -i, a service manager's bare environment) the MPI runtime
+// that Debian's SCIP starts before main would stop the program; the launcher
+// gives it what it needs, and a HOME that is set reaches the program as it is.
+TEST_F(Launcher, RunsWithoutHome) {
+    const std::string roadfleet = publish(FLEET_ROADFLEET);
+    const std::string seafleet = publish(FLEET_SEAFLEET);
+    const std::string env = publish("/usr/bin/env");
+    dir.write("road.txt", testing::readFile(FLEET_SOURCE_DIR "/examples/road-8.txt"));
+    const struct {
+        std::vector<std::string> command;  // run by env
+        std::string out;                   // expected on standard output
+    } cases[] = {
+        {{"-i", roadfleet, "--version"}, "roadfleet "},
+        {{"-i", seafleet, "--version"}, "seafleet "},
+        {{"-u", "HOME", roadfleet, "road.txt", "8", "2", "60"}, "completed"},
+        {{"-u", "HOME", "HOME=", seafleet, "--help"}, "usage: "},
+        {{"HOME=/home/of/the/caller", env}, "HOME=/home/of/the/caller\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command[1]);
+        const ProgramRun run = runProgram("env", c.command, dir.path());
+        EXPECT_EQ(run.exitStatus, 0) << run.out << run.err;
+        EXPECT_NE(run.out.find(c.out), std::string::npos) << run.out << run.err;
+        EXPECT_EQ(run.err.find("opal_init"), std::string::npos) << run.err;
+    }
 }
 
 }  // namespace

@@ -219,7 +219,8 @@ TEST_F(Spine, TimeLimitBeyondScipsLargestSolvesWithoutLimit) {
         const auto fields = splitTabs(lines[1]);
         ASSERT_EQ(fields.size(), 7u);
         EXPECT_EQ(fields[6], "") << "a proven optimum";
-        EXPECT_EQ(run.out.find("completed") != std::string::npos, c.program == FLEET_ROADFLEET);
+        EXPECT_EQ(run.out.find("completed") != std::string::npos,
+                  std::string(c.program) == FLEET_ROADFLEET);
         EXPECT_NE(testing::readFile(work.file("run.json")).find("\"time_limit_s\": 1e+20"),
                   std::string::npos);
     }

@@ -228,6 +228,29 @@ class StartedProgram {
         reap(status);
         return false;
     }
+    // Sends a signal to the program.
+    void sendSignal(int signal) const { ::kill(pid_, signal); }
+    // The program has a handler for the signal (the caught mask of /proc/<pid>/status).
+    bool catches(int signal) const {
+        std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("SigCgt:", 0) == 0)
+                return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
+        }
+        return false;
+    }
+    // The process's figure `key` in /proc/<pid>/status ("VmSize"), in bytes; -1 when absent.
+    long long statusBytes(const std::string& key) const {
+        std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind(key + ":", 0) == 0)
+                return std::stoll(line.substr(key.size() + 1)) * 1024;
+        }
+        return -1;
+    }
+    pid_t pid() const { return pid_; }
     // Sends text to the program's standard input (a pipe or the terminal).
     void type(const std::string& text) { (void)!::write(in_, text.data(), text.size()); }
 
