@@ -56,32 +56,71 @@ long long numberFile(const char* path) {
     return std::strtoll(text, nullptr, 10);
 }
 
-// The control group (version 2) with the least room, from the process's own up.
-MemoryGauge groupGauge() {
-    MemoryGauge tightest;
-    char text[4096];
-    if (!readSmallFile("/proc/self/cgroup", text, sizeof text))
-        return tightest;
-    const char* line = std::strstr(text, "0::");
-    if (line == nullptr)
-        return tightest;
-    char group[1024];
-    std::snprintf(group, sizeof group, "%s", line + 3);
-    group[std::strcspn(group, "\n")] = '\0';
+// The tighter of two gauges (the one with less room); an unlimited one counts as none.
+void keepTighter(MemoryGauge& tightest, long long used, long long limit) {
+    constexpr long long kNoLimit = 1LL << 62;  // what version 1 writes for "max"
+    if (limit >= 0 && limit < kNoLimit && used >= 0 &&
+        (tightest.limit < 0 || limit - used < tightest.limit - tightest.used)) {
+        tightest = {used, limit};
+    }
+}
+
+// A control group version 2 and its enclosing ones, from `group` (a path below
+// /sys/fs/cgroup) up.
+void versionTwoGroups(char* group, MemoryGauge& tightest) {
     while (true) {
         char path[1200];
         std::snprintf(path, sizeof path, "/sys/fs/cgroup%s/memory.max", group);
         const long long limit = numberFile(path);
         std::snprintf(path, sizeof path, "/sys/fs/cgroup%s/memory.current", group);
-        const long long used = numberFile(path);
-        if (limit >= 0 && used >= 0 &&
-            (tightest.limit < 0 || limit - used < tightest.limit - tightest.used)) {
-            tightest = {used, limit};
-        }
+        keepTighter(tightest, numberFile(path), limit);
         char* slash = std::strrchr(group, '/');
         if (slash == nullptr || slash == group)
-            break;
+            return;
         *slash = '\0';
+    }
+}
+
+// A version 1 memory group: at its path, or at the mount's root where a
+// container shows its own group there.
+void versionOneGroup(const char* group, MemoryGauge& tightest) {
+    for (const char* below : {group, ""}) {
+        char path[1200];
+        std::snprintf(path, sizeof path, "/sys/fs/cgroup/memory%s/memory.limit_in_bytes", below);
+        const long long limit = numberFile(path);
+        std::snprintf(path, sizeof path, "/sys/fs/cgroup/memory%s/memory.usage_in_bytes", below);
+        const long long used = numberFile(path);
+        if (limit >= 0 && used >= 0) {
+            keepTighter(tightest, used, limit);
+            return;
+        }
+    }
+}
+
+// The path after `prefix` on its line of /proc/self/cgroup, into `group`.
+bool groupPath(const char* text, const char* prefix, char* group, std::size_t size) {
+    const char* line = std::strstr(text, prefix);
+    if (line == nullptr || (line != text && line[-1] != '\n'))
+        return false;
+    std::snprintf(group, size, "%s", line + std::strlen(prefix));
+    group[std::strcspn(group, "\n")] = '\0';
+    return true;
+}
+
+// The control group with the least room: version 2 (unified) or 1 (memory).
+MemoryGauge groupGauge() {
+    MemoryGauge tightest;
+    char text[4096];
+    if (!readSmallFile("/proc/self/cgroup", text, sizeof text))
+        return tightest;
+    char group[1024];
+    if (groupPath(text, "0::", group, sizeof group))
+        versionTwoGroups(group, tightest);
+    const char* memory = std::strstr(text, ":memory:");
+    if (memory != nullptr) {
+        std::snprintf(group, sizeof group, "%s", memory + std::strlen(":memory:"));
+        group[std::strcspn(group, "\n")] = '\0';
+        versionOneGroup(group, tightest);
     }
     return tightest;
 }
