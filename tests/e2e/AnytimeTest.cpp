@@ -208,6 +208,9 @@ TEST_P(Terminate, EveryStopSignalAtAnyMomentEndsTheRunWithItsLine) {
                    std::chrono::steady_clock::now() < until) {
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
             }
+            // Still in the libraries' start-up: the MPI runtime, which sets
+            // handlers for SIGSEGV and the like, has not started yet.
+            EXPECT_FALSE(run.catches(SIGSEGV));
         }
         run.sendSignal(c.signal);
         const ProgramRun done = run.finish(std::chrono::seconds(120));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -78,18 +79,31 @@ TEST_F(Launcher, RunsWithoutHome) {
     const std::string seafleet = publish(FLEET_SEAFLEET);
     const std::string env = publish("/usr/bin/env");
     dir.write("road.txt", testing::readFile(FLEET_SOURCE_DIR "/examples/road-8.txt"));
+    // An empty environment but for the sanitizers' settings of a sanitizer build.
+    auto bare = [](const std::string& program) {
+        std::vector<std::string> command = {"-i"};
+        for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+            if (const char* value = std::getenv(name))
+                command.push_back(std::string(name) + "=" + value);
+        }
+        command.insert(command.end(), {program, "--version"});
+        return command;
+    };
     const struct {
         std::vector<std::string> command;  // run by env
         std::string out;                   // expected on standard output
     } cases[] = {
-        {{"-i", roadfleet, "--version"}, "roadfleet "},
-        {{"-i", seafleet, "--version"}, "seafleet "},
+        {bare(roadfleet), "roadfleet "},
+        {bare(seafleet), "seafleet "},
         {{"-u", "HOME", roadfleet, "road.txt", "8", "2", "60"}, "completed"},
         {{"-u", "HOME", "HOME=", seafleet, "--help"}, "usage: "},
         {{"HOME=/home/of/the/caller", env}, "HOME=/home/of/the/caller\n"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.command[1]);
+        std::string words;
+        for (const std::string& word : c.command)
+            words += " " + word;
+        SCOPED_TRACE("env" + words);
         const ProgramRun run = runProgram("env", c.command, dir.path());
         EXPECT_EQ(run.exitStatus, 0) << run.out << run.err;
         EXPECT_NE(run.out.find(c.out), std::string::npos) << run.out << run.err;
