@@ -67,12 +67,13 @@ std::vector<RunFile> runFiles(const RunOptions& options, const std::string& inst
     std::vector<RunFile> files = {{"the instance", instancePath},
                                   {"the results file", resultsName},
                                   {"the SCIP log file", logName}};
-    const RunFile outputs[] = {{"--solution", options.solutionFile},
-                               {"--sol", options.vrplibFile},
-                               {"--timeline", options.timelineFile}};
-    for (const RunFile& output : outputs) {
-        if (!output.path.empty())
-            files.push_back(output);
+    const RunFile named[] = {{"--set", options.settingsFile},
+                             {"--solution", options.solutionFile},
+                             {"--sol", options.vrplibFile},
+                             {"--timeline", options.timelineFile}};
+    for (const RunFile& file : named) {
+        if (!file.path.empty())
+            files.push_back(file);
     }
     return files;
 }

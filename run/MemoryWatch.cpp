@@ -198,14 +198,13 @@ MemoryWatch::~MemoryWatch() {
 
 bool MemoryWatch::exhausted() const {
     const MemoryGauges now = readMemoryGauges();
-    if (used(start_.addressSpace, now.addressSpace, share_) || used(start_.data, now.data, share_) ||
-        used(start_.group, now.group, share_)) {
+    if (used(start_.addressSpace, now.addressSpace, share_) ||
+        used(start_.data, now.data, share_) || used(start_.group, now.group, share_)) {
         return true;
     }
     const long long resident = residentRoom_ >= 0 ? residentMemory() : -1;
-    return resident >= 0 &&
-           static_cast<double>(resident - residentAtStart_) >=
-               share_ * static_cast<double>(residentRoom_);
+    return resident >= 0 && static_cast<double>(resident - residentAtStart_) >=
+                                share_ * static_cast<double>(residentRoom_);
 }
 
 void* MemoryWatch::loop(void* self) {

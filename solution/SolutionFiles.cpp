@@ -5,9 +5,9 @@
 
 #include <cerrno>
 #include <charconv>
-#include <system_error>
 #include <iostream>
 #include <sstream>
+#include <system_error>
 
 #include <nlohmann/json.hpp>
 

@@ -56,8 +56,8 @@ std::string exactNumber(double value);
 // names may be any bytes, JSON and SVG text must be UTF-8.
 std::string withValidUtf8(const std::string& text);
 
-// Writes `text` to `path`, checking every write and the close; false (after a message on standard error) when the
-// file cannot be written.
+// Writes `text` to `path`, checking every write and the close; false (after a message on standard
+// error) when the file cannot be written.
 bool writeTextFile(const std::string& path, const std::string& text);
 
 }  // namespace fleet

@@ -85,8 +85,8 @@ SCIP_RETCODE installScipLog(SCIP* scip, const std::string& fileName, const std::
     auto* data = new HandlerData{state};
     SCIP_MESSAGEHDLR* handler = nullptr;
     const SCIP_RETCODE created =
-        SCIPmessagehdlrCreate(&handler, TRUE, nullptr, FALSE, printWarning, printDialog,
-                              printInfo, freeHandler, reinterpret_cast<SCIP_MESSAGEHDLRDATA*>(data));
+        SCIPmessagehdlrCreate(&handler, TRUE, nullptr, FALSE, printWarning, printDialog, printInfo,
+                              freeHandler, reinterpret_cast<SCIP_MESSAGEHDLRDATA*>(data));
     if (created != SCIP_OKAY) {
         delete data;
         return created;

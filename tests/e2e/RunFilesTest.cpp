@@ -108,6 +108,17 @@ TEST(RunFiles, EachFaultIsNamedAndDestroysNothing) {
          [](const TempDir& w) {
              EXPECT_EQ(readFile(w.file("road.txt")), roadFormat(testing::smallInstance(true)));
          }},
+        {"--timeline onto the settings file",
+         FLEET_ROADFLEET,
+         {"--set", "run.set", "--timeline", "run.set", "road.txt", "5", "2", "20"},
+         [](const TempDir& w) { w.write("run.set", "display/verblevel = 4\n"); },
+         RunOptions(),
+         2,
+         "--set and --timeline name the same file (run.set)",
+         false,
+         [](const TempDir& w) {
+             EXPECT_EQ(readFile(w.file("run.set")), "display/verblevel = 4\n");
+         }},
         {"--solution and --sol one new file",
          FLEET_ROADFLEET,
          {"--solution", "out.txt", "--sol", "./out.txt", "road.txt", "5", "2", "20"},
