@@ -15,6 +15,12 @@
 : "${OMPI_MCA_pml:=ob1}" "${OMPI_MCA_btl:=self}" "${UCX_MEM_EVENTS:=no}" "${OMPI_MCA_memory:=^patcher}"
 export OMPI_MCA_pml OMPI_MCA_btl UCX_MEM_EVENTS OMPI_MCA_memory
 
+# UCX takes SIGHUP at start-up for a debug mode that turns on its trace output;
+# the programs' own handler, set before the libraries start, makes SIGHUP a stop
+# and must keep it.
+: "${UCX_DEBUG_SIGNO:=0}"
+export UCX_DEBUG_SIGNO
+
 # Open MPI does not start without a home folder: with HOME unset (env -i, some
 # service managers) and no home in the user database either, it stops the
 # program before main. It only looks there for a settings file of its own, so

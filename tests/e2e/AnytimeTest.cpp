@@ -209,8 +209,9 @@ TEST_P(Terminate, EveryStopSignalAtAnyMomentEndsTheRunWithItsLine) {
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
             }
             // Still in the libraries' start-up: the MPI runtime, which sets
-            // handlers for SIGSEGV and the like, has not started yet.
-            EXPECT_FALSE(run.catches(SIGSEGV));
+            // handlers for SIGABRT, SIGSEGV and the like, has not started yet
+            // (the address sanitizer takes SIGSEGV itself, but not SIGABRT).
+            EXPECT_FALSE(run.catches(SIGABRT));
         }
         run.sendSignal(c.signal);
         const ProgramRun done = run.finish(std::chrono::seconds(120));

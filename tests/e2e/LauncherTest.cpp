@@ -68,6 +68,7 @@ TEST_F(Launcher, SetsTheMpiSettingsButKeepsTheCallers) {
     EXPECT_TRUE(has("OMPI_MCA_pml=ob1")) << run.out;
     EXPECT_TRUE(has("UCX_MEM_EVENTS=no")) << run.out;
     EXPECT_TRUE(has("OMPI_MCA_memory=^patcher")) << run.out;
+    EXPECT_TRUE(has("UCX_DEBUG_SIGNO=0")) << run.out;
     EXPECT_TRUE(has("OMPI_MCA_btl=tcp,self")) << run.out;
 }
 
