@@ -80,11 +80,12 @@ std::vector<RunFile> runFiles(const RunOptions& options, const std::string& inst
 
 }  // namespace
 
-int runDriver(int argc, char** argv, const ProgramVariant& variant) {
-    installStopHandlers();
-    const char* program = programName(variant);
-    const char* invokedAs = argc > 0 ? argv[0] : program;
-    const RunOptions options = parseRunOptions(argc, argv);
+namespace {
+
+// What the command line says when it ends the run before a solve (help,
+// version, mistakes): the exit status; -1 when the run goes on.
+int answerCommandLine(const RunOptions& options, int argc, const char* program,
+                      const char* invokedAs) {
     if (!options.error.empty()) {
         std::cerr << program << ": " << options.error << "\n";
         printUsage(std::cerr, invokedAs);
@@ -98,27 +99,49 @@ int runDriver(int argc, char** argv, const ProgramVariant& variant) {
         std::cout << versionText(program) << "\n";
         return 0;
     }
-    char** positional = argv + options.firstPositional;
     if (argc - options.firstPositional < 4) {
         printUsage(std::cerr, invokedAs);
         return 2;
     }
-    const std::string instancePath = positional[0];
-    MasterSettings settings;
+    return -1;
+}
+
+// The run's settings from its arguments and options; false (said on the
+// error output) when they cannot be used.
+bool readSettings(char** positional, const RunOptions& options, const ProgramVariant& variant,
+                  MasterSettings& settings) {
     settings.pricerName = variant.pricerName;
     if (!readRunArguments(positional, settings))
-        return 2;
+        return false;
     settings.progressSeconds = options.progressSeconds;
     settings.searchMethod = options.searchMethod;
     settings.cuts = options.cuts;
     settings.settingsFile = options.settingsFile;
+    settings.fleet = options.fleet;
     // A settings file that SCIP cannot take ends the run before it starts;
     // SCIP has said why on its error output.
     if (!settings.settingsFile.empty() && !settingsFileReadable(settings.settingsFile)) {
-        std::cerr << program << ": cannot use the settings file " << settings.settingsFile << "\n";
-        return 2;
+        std::cerr << programName(variant) << ": cannot use the settings file "
+                  << settings.settingsFile << "\n";
+        return false;
     }
-    settings.fleet = options.fleet;
+    return true;
+}
+
+}  // namespace
+
+int runDriver(int argc, char** argv, const ProgramVariant& variant) {
+    installStopHandlers();
+    const char* program = programName(variant);
+    const char* invokedAs = argc > 0 ? argv[0] : program;
+    const RunOptions options = parseRunOptions(argc, argv);
+    if (const int status = answerCommandLine(options, argc, program, invokedAs); status >= 0)
+        return status;
+    char** positional = argv + options.firstPositional;
+    const std::string instancePath = positional[0];
+    MasterSettings settings;
+    if (!readSettings(positional, options, variant, settings))
+        return 2;
 
     const std::string date = localTimeStamp("%Y-%m-%d");
     ResultsFile results(resultsFileName(variant, date), resultsLineRoom(instancePath));

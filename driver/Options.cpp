@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <ostream>
+#include <vector>
 
 #include <scip/scip.h>
 
@@ -30,6 +31,119 @@ bool named(const std::string& arg, const std::string& name) {
 
 }  // namespace
 
+namespace {
+
+// The options that name a file.
+std::string* fileOption(RunOptions& options, const std::string& arg) {
+    if (named(arg, "--solution"))
+        return &options.solutionFile;
+    if (named(arg, "--sol"))
+        return &options.vrplibFile;
+    if (named(arg, "--timeline"))
+        return &options.timelineFile;
+    if (named(arg, "--set"))
+        return &options.settingsFile;
+    if (named(arg, "--vehicle"))
+        return &options.vehicleFile;
+    return nullptr;
+}
+
+// An option whose value is one of a few words.
+struct Choice {
+    const char* name;
+    std::vector<std::string> words;
+    const char* error;
+    void (*set)(RunOptions&, const std::string&);
+};
+
+const std::vector<Choice>& choices() {
+    static const std::vector<Choice> all = {
+        {"--search",
+         {"bounded", "basic"},
+         "--search needs \"bounded\" or \"basic\"",
+         [](RunOptions& o, const std::string& v) {
+             o.searchMethod = v == "basic" ? SearchMethod::Basic : SearchMethod::Bounded;
+         }},
+        {"--format",
+         {"auto", "json", "benchmark"},
+         "--format needs \"auto\", \"json\" or \"benchmark\"",
+         [](RunOptions& o, const std::string& v) {
+             o.format = v == "json"        ? InstanceFormatOption::Json
+                        : v == "benchmark" ? InstanceFormatOption::Benchmark
+                                           : InstanceFormatOption::Auto;
+         }},
+        {"--fleet",
+         {"exact", "at-most", "smallest"},
+         "--fleet needs \"exact\", \"at-most\" or \"smallest\"",
+         [](RunOptions& o, const std::string& v) {
+             o.fleet = v == "at-most"    ? FleetRule::AtMost
+                       : v == "smallest" ? FleetRule::Smallest
+                                         : FleetRule::Exact;
+         }},
+        {"--cuts",
+         {"all", "capacity", "subset-rows", "none"},
+         "--cuts needs \"all\", \"capacity\", \"subset-rows\" or \"none\"",
+         [](RunOptions& o, const std::string& v) {
+             o.cuts.capacity = v == "all" || v == "capacity";
+             o.cuts.subsetRows = v == "all" || v == "subset-rows";
+         }},
+    };
+    return all;
+}
+
+// The progress period; an error text when the value is not one.
+std::string readProgress(const std::string& value, RunOptions& options) {
+    char* end = nullptr;
+    const double seconds = std::strtod(value.c_str(), &end);
+    if (end == value.c_str() || *end != '\0' || !(seconds >= 0.0) || !std::isfinite(seconds))
+        return "--progress needs a number of seconds (0 = off), not \"" + value + "\"";
+    // The period counts whole milliseconds: less than half of one would be no
+    // period at all, and "off" is said with 0.
+    if (seconds > 0.0 && seconds < 0.0005)
+        return "--progress needs at least 0.001 seconds (0 = off), not \"" + value + "\"";
+    options.progressSeconds = std::min(seconds, kLongestProgressPeriod);
+    return "";
+}
+
+// Reads the option at argv[i] (and its value); an error text when it is wrong.
+std::string readOption(int argc, char** argv, int& i, RunOptions& options) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+        options.help = true;
+        return "";
+    }
+    if (arg == "--version") {
+        options.version = true;
+        return "";
+    }
+    const std::string name = arg.substr(0, arg.find('='));
+    std::string value;
+    if (std::string* file = fileOption(options, arg)) {
+        if (!optionValue(argc, argv, i, name, value) || value.empty())
+            return name + " needs a file name";
+        *file = value;
+        return "";
+    }
+    for (const Choice& choice : choices()) {
+        if (!named(arg, choice.name))
+            continue;
+        if (!optionValue(argc, argv, i, name, value) ||
+            std::find(choice.words.begin(), choice.words.end(), value) == choice.words.end()) {
+            return choice.error;
+        }
+        choice.set(options, value);
+        return "";
+    }
+    if (named(arg, "--progress")) {
+        if (!optionValue(argc, argv, i, name, value))
+            return "--progress needs a number of seconds";
+        return readProgress(value, options);
+    }
+    return "unknown option " + arg;
+}
+
+}  // namespace
+
 RunOptions parseRunOptions(int argc, char** argv) {
     RunOptions options;
     int i = 1;
@@ -42,102 +156,9 @@ RunOptions parseRunOptions(int argc, char** argv) {
         // A lone "-" or anything without a leading "-" is the instance path.
         if (arg.size() < 2 || arg[0] != '-')
             break;
-        if (arg == "--help" || arg == "-h") {
-            options.help = true;
-            continue;
-        }
-        if (arg == "--version") {
-            options.version = true;
-            continue;
-        }
-        std::string* file = nullptr;
-        if (named(arg, "--solution"))
-            file = &options.solutionFile;
-        else if (named(arg, "--sol"))
-            file = &options.vrplibFile;
-        else if (named(arg, "--timeline"))
-            file = &options.timelineFile;
-        else if (named(arg, "--set"))
-            file = &options.settingsFile;
-        else if (named(arg, "--vehicle"))
-            file = &options.vehicleFile;
-        const std::string name = arg.substr(0, arg.find('='));
-        std::string value;
-        if (file != nullptr) {
-            if (!optionValue(argc, argv, i, name, value) || value.empty()) {
-                options.error = name + " needs a file name";
-                return options;
-            }
-            *file = value;
-            continue;
-        }
-        if (named(arg, "--search")) {
-            if (!optionValue(argc, argv, i, name, value) ||
-                (value != "bounded" && value != "basic")) {
-                options.error = "--search needs \"bounded\" or \"basic\"";
-                return options;
-            }
-            options.searchMethod = value == "basic" ? SearchMethod::Basic : SearchMethod::Bounded;
-            continue;
-        }
-        if (named(arg, "--format")) {
-            if (!optionValue(argc, argv, i, name, value) ||
-                (value != "auto" && value != "json" && value != "benchmark")) {
-                options.error = "--format needs \"auto\", \"json\" or \"benchmark\"";
-                return options;
-            }
-            options.format = value == "json"        ? InstanceFormatOption::Json
-                             : value == "benchmark" ? InstanceFormatOption::Benchmark
-                                                    : InstanceFormatOption::Auto;
-            continue;
-        }
-        if (named(arg, "--fleet")) {
-            if (!optionValue(argc, argv, i, name, value) ||
-                (value != "exact" && value != "at-most" && value != "smallest")) {
-                options.error = "--fleet needs \"exact\", \"at-most\" or \"smallest\"";
-                return options;
-            }
-            options.fleet = value == "at-most"    ? FleetRule::AtMost
-                            : value == "smallest" ? FleetRule::Smallest
-                                                  : FleetRule::Exact;
-            continue;
-        }
-        if (named(arg, "--cuts")) {
-            if (!optionValue(argc, argv, i, name, value) ||
-                (value != "all" && value != "capacity" && value != "subset-rows" &&
-                 value != "none")) {
-                options.error = "--cuts needs \"all\", \"capacity\", \"subset-rows\" or \"none\"";
-                return options;
-            }
-            options.cuts.capacity = value == "all" || value == "capacity";
-            options.cuts.subsetRows = value == "all" || value == "subset-rows";
-            continue;
-        }
-        if (named(arg, "--progress")) {
-            if (!optionValue(argc, argv, i, name, value)) {
-                options.error = "--progress needs a number of seconds";
-                return options;
-            }
-            char* end = nullptr;
-            const double seconds = std::strtod(value.c_str(), &end);
-            if (end == value.c_str() || *end != '\0' || !(seconds >= 0.0) ||
-                !std::isfinite(seconds)) {
-                options.error =
-                    "--progress needs a number of seconds (0 = off), not \"" + value + "\"";
-                return options;
-            }
-            // The period counts whole milliseconds: less than half of one
-            // would be no period at all, and "off" is said with 0.
-            if (seconds > 0.0 && seconds < 0.0005) {
-                options.error =
-                    "--progress needs at least 0.001 seconds (0 = off), not \"" + value + "\"";
-                return options;
-            }
-            options.progressSeconds = std::min(seconds, kLongestProgressPeriod);
-            continue;
-        }
-        options.error = "unknown option " + arg;
-        return options;
+        options.error = readOption(argc, argv, i, options);
+        if (!options.error.empty())
+            return options;
     }
     options.firstPositional = i;
     // Anything after the positional arguments would be silently ignored.
