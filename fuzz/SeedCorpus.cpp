@@ -99,6 +99,9 @@ int main(int argc, char** argv) {
         }
     }
     for (const auto& entry : fs::directory_iterator(argv[2])) {
+        // The harnesses read the benchmark formats; the JSON examples are not seeds.
+        if (entry.path().extension() != ".txt")
+            continue;
         const std::string text = readFile(entry.path());
         const bool road = text.find('[') == std::string::npos;
         const std::size_t start = road ? 0 : text.find('[') + 1;
