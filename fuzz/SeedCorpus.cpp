@@ -99,7 +99,13 @@ int main(int argc, char** argv) {
         }
     }
     for (const auto& entry : fs::directory_iterator(argv[2])) {
-        // The harnesses read the benchmark formats; the JSON examples are not seeds.
+        // The JSON examples seed the JSON reader (all customers), the others
+        // the benchmark readers.
+        if (entry.path().extension() == ".json") {
+            write(out / "json_reader", "seed-" + entry.path().stem().string(), 0,
+                  readFile(entry.path()));
+            continue;
+        }
         if (entry.path().extension() != ".txt")
             continue;
         const std::string text = readFile(entry.path());

@@ -134,8 +134,9 @@ class Field {
 json parseDocument(const std::string& text) {
     try {
         return json::parse(text);
-    } catch (const json::parse_error& e) {
-        // "[json.exception.parse_error.101] parse error at line 3, column 5: ..."
+    } catch (const json::exception& e) {
+        // "[json.exception.parse_error.101] parse error at line 3, column 5: ...";
+        // a number beyond a double's range is an out_of_range error (406).
         std::string what = e.what();
         const std::size_t close = what.find("] ");
         if (close != std::string::npos)

@@ -90,6 +90,8 @@ inline std::vector<MalformedJson> malformedJsonInstances() {
          "customers[0].service_time: a whole number expected, found 2.5"},
         {"ReadyTooLarge", true, edit(road, R"("ready": 10)", R"("ready": 1e300)"), 2,
          "customers[0].ready: 1e+300 does not fit (at most 2147483647)"},
+        {"NumberBeyondADouble", true, edit(road, R"("ready": 10)", R"("ready": 1e388)"), 2,
+         "JSON: number overflow parsing '1e388'"},
         {"DueBeforeReady", true, edit(road, R"("due": 19000)", R"("due": 15)"), 2,
          "customers[1].due: 15 is before ready 20"},
         {"DuplicateId", true, edit(road, R"("id": 2)", R"("id": 1)"), 2,
