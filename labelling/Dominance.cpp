@@ -245,6 +245,150 @@ bool dominatesWithMargins(const Side& a, const Side& b, const DominanceRules& ru
                load + subsetRowMargin(rules, a.ones, b.ones, transitive, a.words, b.words));
 }
 
+// The new label as every pair reads it.
+struct Fresh {
+    Side side;
+    CostKeys costs;
+    const WordRow& reach;
+    std::size_t words;  // of the visited sets that the reach row covers
+    const uint64_t* transitive;
+};
+
+// The load, cost-key and open-customer tests of both directions, which a
+// pooled label must pass in one of them before its curve is read.
+struct MayAct {
+    bool dominateNew = false;
+    bool beDominated = false;
+};
+
+MayAct mayAct(const Fresh& fresh, const LabelPool& pool, std::size_t m, double eps) {
+    const int32_t pooledLoad = pool.load(m);
+    const uint64_t* pooledWords = pool.words(m);
+    const CostKeys pooledCosts = pool.costs(m);
+    const Side& n = fresh.side;
+    MayAct may;
+    may.dominateNew = lighterOrEqual(pooledLoad, n.load, eps) &&
+                      !(pooledCosts.cost > fresh.costs.victimCost) &&
+                      noneOpenOnlyToB(pooledWords, n.words, fresh.reach, fresh.words);
+    may.beDominated = lighterOrEqual(n.load, pooledLoad, eps) &&
+                      !(fresh.costs.cost > pooledCosts.victimCost) &&
+                      noneOpenOnlyToB(n.words, pooledWords, fresh.reach, fresh.words);
+    return may;
+}
+
+// The pooled label at m against the new one: true when it dominates the new
+// label; erased, and reported in `dropped`, when the new label dominates it.
+bool settlePair(const Fresh& fresh, std::size_t m, LabelPool& pool, const LabelStore& store,
+                const DominanceRules& rules, std::vector<uint32_t>& dropped) {
+    if (pool.erased(m))
+        return false;
+    const MayAct may = mayAct(fresh, pool, m, rules.model.epsilon);
+    if (!may.dominateNew && !may.beDominated)
+        return false;
+    const Side pooled{store.at(pool.slot(m)), pool.curve(m), pool.words(m), pool.ones(m),
+                      pool.load(m)};
+    if (may.dominateNew && dominatesWithMargins(pooled, fresh.side, rules, fresh.transitive))
+        return true;
+    if (may.beDominated && dominatesWithMargins(fresh.side, pooled, rules, fresh.transitive)) {
+        dropped.push_back(pool.slot(m));
+        pool.erase(m);
+    }
+    return false;
+}
+
+// Every pooled label in pool order.
+bool scanCheck(const Fresh& fresh, LabelPool& pool, const LabelStore& store,
+               const DominanceRules& rules, std::vector<uint32_t>& dropped) {
+    const Label& label = fresh.side.label;
+    const WordRow& reach = fresh.reach;
+    // Most pooled labels fail the load and open-customer tests both ways. With
+    // one word of customers and a tolerance below one unit of load (loads are
+    // whole units), those tests are two integer comparisons and two masks:
+    // skip such labels in a tight loop before the full steps.
+    const bool quickSkip = pool.stride() == 1 && reach.size() >= 1 && !label.visited.empty() &&
+                           rules.model.epsilon < 1.0;
+    const uint64_t newWord = quickSkip ? label.visited[0] : 0;
+    const uint64_t reachWord = quickSkip ? reach[0] : 0;
+    for (std::size_t m = 0; m < pool.size(); ++m) {
+        if (quickSkip) {
+            m = nextCandidate(
+                QuickScan{pool.loads(), pool.allWords(), pool.allCosts(), pool.allVictimCosts(),
+                          pool.size(), label.load, ~newWord & reachWord, newWord & reachWord,
+                          fresh.costs.cost, fresh.costs.victimCost},
+                m);
+            if (m >= pool.size())
+                break;
+        }
+        if (settlePair(fresh, m, pool, store, rules, dropped))
+            return true;
+    }
+    return false;
+}
+
+// The index is built once the pool is large enough to pay for it (a small
+// pool is scanned faster than its index is kept), again once
+// it has grown fourfold (more buckets), and serves while its customers are
+// open in the row at hand and loads are whole units apart.
+bool useIndex(const Fresh& fresh, LabelPool& pool, const DominanceRules& rules) {
+    if (rules.poolIndexFrom == 0 || !(rules.model.epsilon < 1.0) || fresh.words == 0 ||
+        fresh.side.label.visited.size() < pool.stride())
+        return false;
+    const PoolIndex& index = pool.index();
+    if (pool.live() >= rules.poolIndexFrom &&
+        (!index.built() || pool.live() >= 4 * index.builtFor()))
+        pool.buildIndex(fresh.reach);
+    return index.built() && index.holdsFor(fresh.reach.data(), fresh.words);
+}
+
+// The positions of one bucket that pass the key tests of one direction or the
+// other, appended to `out`.
+void bucketCandidates(const Fresh& fresh, const PoolIndex::Bucket& bucket, const LabelPool& pool,
+                      double eps, std::vector<uint32_t>& out) {
+    if (pool.stride() == 1) {
+        const uint64_t newWord = fresh.side.words[0];
+        const uint64_t reachWord = fresh.reach[0];
+        const QuickScan q{bucket.loads.data(),       bucket.words.data(),     bucket.costs.data(),
+                          bucket.victimCosts.data(), bucket.positions.size(), fresh.side.load,
+                          ~newWord & reachWord,      newWord & reachWord,     fresh.costs.cost,
+                          fresh.costs.victimCost};
+        for (std::size_t k = nextCandidate(q, 0); k < q.size; k = nextCandidate(q, k + 1))
+            out.push_back(bucket.positions[k]);
+        return;
+    }
+    for (const uint32_t m : bucket.positions) {
+        const MayAct may = mayAct(fresh, pool, m, eps);
+        if (may.dominateNew || may.beDominated)
+            out.push_back(m);
+    }
+}
+
+// The scan's decisions from the labels the index offers, in pool order. An
+// erase touches only the label at hand, so the later candidates are the ones
+// the scan would have come to. A new label with no open customer visited may
+// dominate any pooled label: the pool is scanned.
+bool indexedCheck(const Fresh& fresh, LabelPool& pool, const LabelStore& store,
+                  const DominanceRules& rules, std::vector<uint32_t>& dropped) {
+    const PoolIndex& index = pool.index();
+    const PoolIndex::Bucket* through =
+        index.rarestVisited(fresh.side.words, fresh.reach.data(), fresh.words);
+    if (through == nullptr)
+        return scanCheck(fresh, pool, store, rules, dropped);
+    std::vector<uint32_t>& offered = pool.scratch();
+    offered.clear();
+    const double eps = rules.model.epsilon;
+    index.forEachSubmask(index.keyOf(fresh.side.words), [&](const PoolIndex::Bucket& bucket) {
+        bucketCandidates(fresh, bucket, pool, eps, offered);
+    });
+    bucketCandidates(fresh, *through, pool, eps, offered);
+    std::sort(offered.begin(), offered.end());
+    offered.erase(std::unique(offered.begin(), offered.end()), offered.end());
+    for (const uint32_t m : offered) {
+        if (settlePair(fresh, m, pool, store, rules, dropped))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool dominates(const Label& a, const Label& b, const DominanceRules& rules, double raiseA) {
@@ -266,61 +410,18 @@ void addToPool(uint32_t slot, const Label& label, LabelPool& pool, const Dominan
 
 bool checkDominance(const Label& label, LabelPool& pool, const LabelStore& store,
                     const DominanceRules& rules, std::vector<uint32_t>& dropped) {
-    const double eps = rules.model.epsilon;
     // Every label here ends at the new label's last customer: one row for all.
     const WordRow& reach = (*rules.reach)[label.lastCustomer()];
-    const std::size_t stride = pool.stride();
-    const std::size_t words = std::min(stride, reach.size());
     const CurveKey newKey = curveKeyOf(label);
-    const CostKeys newCosts = costKeysOf(newKey, rules.farkas);
     const uint64_t* newWords = label.visited.data();
     const uint64_t newOnes =
         rules.subsetRows == nullptr ? 0 : rules.subsetRows->oneOfRows(newWords);
-    const uint64_t* transitive = rules.reachIsTransitive ? reach.data() : nullptr;
-    const Side fresh{label, newKey, newWords, newOnes, label.load};
-    // Most pooled labels fail the load and open-customer tests both ways. With
-    // one word of customers and a tolerance below one unit of load (loads are
-    // whole units), those tests are two integer comparisons and two masks:
-    // skip such labels in a tight loop before the full steps below.
-    const bool quickSkip = stride == 1 && reach.size() >= 1 && !label.visited.empty() && eps < 1.0;
-    const uint64_t newWord = quickSkip ? newWords[0] : 0;
-    const uint64_t reachWord = quickSkip ? reach[0] : 0;
-    std::size_t m = 0;
-    while (m < pool.size()) {
-        if (quickSkip) {
-            m = nextCandidate(
-                QuickScan{pool.loads(), pool.allWords(), pool.allCosts(), pool.allVictimCosts(),
-                          pool.size(), label.load, ~newWord & reachWord, newWord & reachWord,
-                          newCosts.cost, newCosts.victimCost},
-                m);
-            if (m >= pool.size())
-                break;
-        }
-        const int32_t pooledLoad = pool.load(m);
-        const uint64_t* pooledWords = pool.words(m);
-        const CostKeys pooledCosts = pool.costs(m);
-        const bool mayDominateNew = lighterOrEqual(pooledLoad, label.load, eps) &&
-                                    !(pooledCosts.cost > newCosts.victimCost) &&
-                                    noneOpenOnlyToB(pooledWords, newWords, reach, words);
-        const bool mayBeDominated = lighterOrEqual(label.load, pooledLoad, eps) &&
-                                    !(newCosts.cost > pooledCosts.victimCost) &&
-                                    noneOpenOnlyToB(newWords, pooledWords, reach, words);
-        if (!mayDominateNew && !mayBeDominated) {
-            ++m;
-            continue;
-        }
-        const Side pooled{store.at(pool.slot(m)), pool.curve(m), pooledWords, pool.ones(m),
-                          pooledLoad};
-        if (mayDominateNew && dominatesWithMargins(pooled, fresh, rules, transitive))
-            return true;
-        if (mayBeDominated && dominatesWithMargins(fresh, pooled, rules, transitive)) {
-            dropped.push_back(pool.slot(m));
-            pool.erase(m);
-            continue;
-        }
-        ++m;
-    }
-    return false;
+    const Fresh fresh{
+        Side{label, newKey, newWords, newOnes, label.load}, costKeysOf(newKey, rules.farkas), reach,
+        std::min(pool.stride(), reach.size()), rules.reachIsTransitive ? reach.data() : nullptr};
+    if (useIndex(fresh, pool, rules))
+        return indexedCheck(fresh, pool, store, rules, dropped);
+    return scanCheck(fresh, pool, store, rules, dropped);
 }
 
 }  // namespace fleet

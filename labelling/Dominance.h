@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -28,6 +29,9 @@ struct DominanceRules {
     // customers is open charges nothing more.
     const CutDuals* subsetRows = nullptr;
     bool reachIsTransitive = false;
+    // Pools of at least this many labels find their candidates through their
+    // index instead of a scan (0: never); the decisions are the same.
+    std::size_t poolIndexFrom = 0;
 };
 
 // Both labels end at the same customer. `raiseA` is added to every cost of A

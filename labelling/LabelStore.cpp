@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace fleet {
 
@@ -50,6 +51,7 @@ CostKeys costKeysOf(const CurveKey& key, bool farkas) {
 
 void LabelPool::reset(int wordsPerLabel) {
     stride_ = static_cast<std::size_t>(std::max(wordsPerLabel, 1));
+    erased_ = 0;
     slots_.clear();
     loads_.clear();
     words_.clear();
@@ -57,10 +59,16 @@ void LabelPool::reset(int wordsPerLabel) {
     ones_.clear();
     costs_.clear();
     victimCosts_.clear();
+    index_.clear();
 }
 
 void LabelPool::add(uint32_t slot, const Label& label, const CurveKey& key, const CostKeys& costs,
                     uint64_t ones) {
+    // Compacting once half the positions are erased costs each erase a
+    // constant share of a move, where closing every gap at once moved the
+    // whole tail each time.
+    if (erased_ >= 16 && 2 * erased_ >= slots_.size())
+        compact();
     slots_.push_back(slot);
     loads_.push_back(label.load);
     curves_.push_back(key);
@@ -69,18 +77,58 @@ void LabelPool::add(uint32_t slot, const Label& label, const CurveKey& key, cons
     ones_.push_back(ones);
     for (std::size_t w = 0; w < stride_; ++w)
         words_.push_back(w < label.visited.size() ? label.visited[w] : 0);
+    if (index_.built())
+        index_.add(columns(), static_cast<uint32_t>(slots_.size() - 1));
 }
 
 void LabelPool::erase(std::size_t m) {
-    const auto at = static_cast<std::ptrdiff_t>(m);
-    slots_.erase(slots_.begin() + at);
-    loads_.erase(loads_.begin() + at);
-    const auto first = words_.begin() + static_cast<std::ptrdiff_t>(m * stride_);
-    words_.erase(first, first + static_cast<std::ptrdiff_t>(stride_));
-    curves_.erase(curves_.begin() + at);
-    ones_.erase(ones_.begin() + at);
-    costs_.erase(costs_.begin() + at);
-    victimCosts_.erase(victimCosts_.begin() + at);
+    // The largest load fails "no heavier" and the least victim cost fails "no
+    // dearer": neither direction's keys pass.
+    if (index_.built())
+        index_.erase(columns(), static_cast<uint32_t>(m));
+    slots_[m] = kErased;
+    loads_[m] = std::numeric_limits<int32_t>::max();
+    costs_[m] = HUGE_VAL;
+    victimCosts_[m] = -HUGE_VAL;
+    ++erased_;
+}
+
+void LabelPool::compact() {
+    std::size_t to = 0;
+    for (std::size_t m = 0; m < slots_.size(); ++m) {
+        if (slots_[m] == kErased)
+            continue;
+        if (to != m) {
+            slots_[to] = slots_[m];
+            loads_[to] = loads_[m];
+            curves_[to] = curves_[m];
+            ones_[to] = ones_[m];
+            costs_[to] = costs_[m];
+            victimCosts_[to] = victimCosts_[m];
+            std::copy_n(&words_[m * stride_], stride_, &words_[to * stride_]);
+        }
+        ++to;
+    }
+    slots_.resize(to);
+    loads_.resize(to);
+    curves_.resize(to);
+    ones_.resize(to);
+    costs_.resize(to);
+    victimCosts_.resize(to);
+    words_.resize(to * stride_);
+    erased_ = 0;
+    if (index_.built())
+        index_.build(columns(), indexReach_);
+}
+
+PoolIndex::Columns LabelPool::columns() const {
+    return {loads_.data(), words_.data(),       stride_,
+            costs_.data(), victimCosts_.data(), slots_.size()};
+}
+
+void LabelPool::buildIndex(const WordRow& reach) {
+    indexReach_ = reach;
+    index_.build(columns(), indexReach_);
 }
 
 RouteCollector::RouteCollector(RouteList& given, int capacity, double epsilon)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "labelling/Label.h"
+#include "labelling/PoolIndex.h"
 
 namespace fleet {
 
@@ -58,12 +59,17 @@ CostKeys costKeysOf(const CurveKey& key, bool farkas);
 // The labels of one search that end at one customer, with what the dominance
 // scan reads of each side by side in pool order: load, customer set, curve
 // and cost keys, and the subset rows it has one customer of. Most pairs are
-// decided on these, without touching the labels themselves.
+// decided on these, without touching the labels themselves. An erased label
+// keeps its position, with keys that fail every test, until enough have gone
+// that an add compacts the columns; pool order is the order of the adds.
 class LabelPool {
   public:
     void reset(int wordsPerLabel);
+    // Positions, erased ones included.
     std::size_t size() const { return slots_.size(); }
-    bool empty() const { return slots_.empty(); }
+    std::size_t live() const { return slots_.size() - erased_; }
+    bool empty() const { return live() == 0; }
+    bool erased(std::size_t m) const { return slots_[m] == kErased; }
 
     void add(uint32_t slot, const Label& label, const CurveKey& key, const CostKeys& costs,
              uint64_t ones);
@@ -83,8 +89,20 @@ class LabelPool {
     const double* allCosts() const { return costs_.data(); }
     const double* allVictimCosts() const { return victimCosts_.data(); }
 
+    // The index by visited customers, kept from its first build on; `reach`
+    // is the row of customers open where the pool's labels end.
+    void buildIndex(const WordRow& reach);
+    const PoolIndex& index() const { return index_; }
+    // A buffer for the index's candidates, kept between queries.
+    std::vector<uint32_t>& scratch() { return scratch_; }
+
   private:
+    static constexpr uint32_t kErased = 0xffffffffu;
+    void compact();
+    PoolIndex::Columns columns() const;
+
     std::size_t stride_ = 1;
+    std::size_t erased_ = 0;
     std::vector<uint32_t> slots_;
     std::vector<int32_t> loads_;
     std::vector<uint64_t> words_;  // stride_ words per label
@@ -92,6 +110,9 @@ class LabelPool {
     std::vector<uint64_t> ones_;
     std::vector<double> costs_;
     std::vector<double> victimCosts_;
+    PoolIndex index_;
+    WordRow indexReach_;
+    std::vector<uint32_t> scratch_;
 };
 
 // The route list of one search: the best `capacity` routes of reduced cost

@@ -232,6 +232,7 @@ void LabelSearch::setUp(const SearchCall& call) {
     rules_.capacity = input_.vehicleCapacity;
     rules_.loadCostPerUnitDistance = loadFuelPerUnit(model);
     rules_.subsetRows = duals.cuts.subsetRows.empty() ? nullptr : &duals.cuts;
+    rules_.poolIndexFrom = static_cast<std::size_t>(std::max(input_.tuning.search.poolIndex, 0));
 }
 
 bool LabelSearch::run(const SearchCall& call, RouteList& routes, SearchStatistics* statistics) {

@@ -55,6 +55,10 @@ std::vector<TuningEntry> tuningEntries(Tuning& t) {
     e.push_back(integer("fleet/search/clockcadence", t.search.clockCadence, 1, kMostInt,
                         "labels between two readings of the clock: a label can take tens of "
                         "microseconds on large instances, a reading less"));
+    e.push_back(integer("fleet/search/poolindex", t.search.poolIndex, 0, kMostInt,
+                        "label pools of at least this many labels find their dominance "
+                        "candidates through an index by visited customers, smaller ones are "
+                        "scanned (0: every pool); the decisions are the same"));
     e.push_back(real("fleet/bounds/work", t.bounds.work, 1.0, kAny,
                      "arc steps the finest load table may take: finer tables bound better and "
                      "cost more"));

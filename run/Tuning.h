@@ -30,6 +30,7 @@ double budgetSeconds(const TimeBudget& budget, const Deadline& run);
 struct SearchTuning {
     int32_t heuristicLabels = 20000;
     int32_t clockCadence = 1000;
+    int32_t poolIndex = 2048;
 };
 
 struct BoundTuning {

@@ -209,8 +209,10 @@ class Pool : public ::testing::Test {
     bool check(const Label& l) { return checkDominance(l, pool, labels, rules, dropped); }
     std::vector<int32_t> ids(const LabelPool& p) {
         std::vector<int32_t> v;
-        for (std::size_t m = 0; m < p.size(); ++m)
-            v.push_back(labels.at(p.slot(m)).labelId);
+        for (std::size_t m = 0; m < p.size(); ++m) {
+            if (!p.erased(m))
+                v.push_back(labels.at(p.slot(m)).labelId);
+        }
         return v;
     }
     std::vector<int32_t> ids(const std::vector<uint32_t>& slots) {
@@ -291,7 +293,7 @@ TEST_F(Pool, SubsetRowChargeStillToComeCountsAgainstTheDominator) {
         pool.reset(1);
         fill({point(1, 200.0, 0.0, 10, {0, 1})});
         EXPECT_FALSE(check(point(2, 100.0, -50.0, 10, {0})));
-        EXPECT_EQ(pool.size(), charge > 50.0 ? 1u : 0u) << charge;
+        EXPECT_EQ(pool.live(), charge > 50.0 ? 1u : 0u) << charge;
     }
     // Where customers 1 and 2 cannot be reached at all (the bounded search
     // knows), neither label pays again: the cheaper one dominates.
