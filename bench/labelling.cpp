@@ -35,6 +35,8 @@
 namespace fleet {
 namespace {
 
+int32_t poolIndex = Tuning{}.search.poolIndex;
+
 struct Setup {
     SearchInput input;
     std::vector<double> pi;
@@ -96,6 +98,7 @@ void runSearch(benchmark::State& state, const Setup& s, bool heuristic, SearchMe
                double secondsCap) {
     SearchInput p = s.input;
     p.method = method;
+    p.tuning.search.poolIndex = poolIndex;
     if (secondsCap < 1e20)
         p.clockCadence = 1000;  // a capped search reads the clock often enough
     bool complete = true;
@@ -198,8 +201,15 @@ void registerAll() {
 }  // namespace fleet
 
 int main(int argc, char** argv) {
-    fleet::registerAll();
     benchmark::Initialize(&argc, argv);
+    // What is left after the benchmark's own flags: --poolindex=0 scans every
+    // pool, to set the two side by side.
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--poolindex=", 0) == 0)
+            fleet::poolIndex = std::stoi(arg.substr(12));
+    }
+    fleet::registerAll();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
