@@ -7,12 +7,14 @@
 // give the labels created (label numbers used, failed extensions included) per
 // search and per second, the labels that survived dominance and the routes
 // returned. Instances: the project's generator with windows of 2500 to 5000 s
-// (road) and 60 to 120 h (sea), and, when the shared data is present, PRPLIB's
-// UK10_01, UK15_01 and UK25_01 and the tighter-window UK10_01-B, UK25_01-B and
-// UK50_01-B. "-basic" rows run the search as first built, except on UK25_01,
-// whose exact search is timed for 60 s. "pruned" counts the labels dropped by
-// their completion bound. Duals: each customer's pi is minus the cost of its
-// one-customer route, as after a first round of columns; the fleet dual is 0.
+// (road, 10 to 50 customers) and 60 to 120 h (sea, 10 to 100 ports; 100 fill
+// pools of thousands of labels, two words per visited set), and, when the
+// shared data is present, PRPLIB's UK10_01, UK15_01 and UK25_01 and the tighter-window UK10_01-B,
+// UK25_01-B and UK50_01-B. "-basic" rows run the search as first built, except on UK25_01, whose
+// exact search is timed for 60 s. "pruned" counts the labels dropped by their completion bound.
+// Duals: each customer's pi is minus the cost of its one-customer route, as after a first round of
+// columns; the fleet dual is 0.
+// --poolindex=N: the least pool the search indexes (0: every pool scanned).
 
 #include <benchmark/benchmark.h>
 
@@ -163,7 +165,7 @@ void registerAll() {
             registerInstance("road/generated/" + std::to_string(n), data, Fleet::Road);
         }
     }
-    for (int n : {10, 25, 50}) {
+    for (int n : {10, 25, 50, 100}) {
         InstanceData data;
         if (generatedInstance(n, Fleet::Sea, data)) {
             registerInstance("sea/generated/" + std::to_string(n), data, Fleet::Sea);
