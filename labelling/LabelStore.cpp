@@ -64,10 +64,10 @@ void LabelPool::reset(int wordsPerLabel) {
 
 void LabelPool::add(uint32_t slot, const Label& label, const CurveKey& key, const CostKeys& costs,
                     uint64_t ones) {
-    // Compacting once half the positions are erased costs each erase a
-    // constant share of a move, where closing every gap at once moved the
-    // whole tail each time.
-    if (erased_ >= 16 && 2 * erased_ >= slots_.size())
+    // Compacting once an eighth of the positions are erased costs each erase
+    // a few moves, where closing every gap at once moved the whole tail each
+    // time, and keeps the scan over erased labels short.
+    if (erased_ > 0 && 8 * erased_ >= slots_.size())
         compact();
     slots_.push_back(slot);
     loads_.push_back(label.load);
