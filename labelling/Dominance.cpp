@@ -224,6 +224,9 @@ std::size_t nextCandidate(const QuickScan& q, std::size_t m) {
     return m;
 }
 
+// The index reads visited sets of at most this many words (1024 customers).
+constexpr std::size_t kMostWords = 16;
+
 // One side of a pair that passed the quick tests: its label, keys and words.
 struct Side {
     const Label& label;
@@ -331,55 +334,83 @@ bool scanCheck(const Fresh& fresh, LabelPool& pool, const LabelStore& store,
 // open in the row at hand and loads are whole units apart.
 bool useIndex(const Fresh& fresh, LabelPool& pool, const DominanceRules& rules) {
     if (rules.poolIndexFrom == 0 || !(rules.model.epsilon < 1.0) || fresh.words == 0 ||
-        fresh.side.label.visited.size() < pool.stride())
+        fresh.words > kMostWords || fresh.side.label.visited.size() < pool.stride())
         return false;
     const PoolIndex& index = pool.index();
     if (pool.live() >= rules.poolIndexFrom &&
         (!index.built() || pool.live() >= 4 * index.builtFor()))
         pool.buildIndex(fresh.reach);
-    return index.built() && index.holdsFor(fresh.reach.data(), fresh.words);
+    return index.usable() && !std::isnan(fresh.costs.cost) && !std::isnan(fresh.costs.victimCost) &&
+           index.holdsFor(fresh.reach.data(), fresh.words);
 }
 
-// The positions of one bucket that pass the key tests of one direction or the
-// other, appended to `out`.
-void bucketCandidates(const Fresh& fresh, const PoolIndex::Bucket& bucket, const LabelPool& pool,
-                      double eps, std::vector<uint32_t>& out) {
-    if (pool.stride() == 1) {
-        const uint64_t newWord = fresh.side.words[0];
-        const uint64_t reachWord = fresh.reach[0];
-        const QuickScan q{bucket.loads.data(),       bucket.words.data(),     bucket.costs.data(),
-                          bucket.victimCosts.data(), bucket.positions.size(), fresh.side.load,
-                          ~newWord & reachWord,      newWord & reachWord,     fresh.costs.cost,
-                          fresh.costs.victimCost};
-        for (std::size_t k = nextCandidate(q, 0); k < q.size; k = nextCandidate(q, k + 1))
-            out.push_back(bucket.positions[k]);
+// The key tests of both directions over entries of several words per label:
+// the whole-unit load tests and the masks of the open customers, as the scan
+// makes them one by one, on the index's own columns.
+void wideCandidates(const Fresh& fresh, const PoolIndex::Range& range, std::size_t stride,
+                    std::vector<uint32_t>& out) {
+    const std::size_t words = std::min(fresh.words, kMostWords);
+    uint64_t openToNew[kMostWords];
+    uint64_t openToPooled[kMostWords];
+    for (std::size_t w = 0; w < words; ++w) {
+        openToNew[w] = fresh.reach[w] & ~fresh.side.words[w];
+        openToPooled[w] = fresh.reach[w] & fresh.side.words[w];
+    }
+    const PoolIndex::Bucket& b = *range.bucket;
+    const int32_t load = fresh.side.load;
+    for (std::size_t k = range.begin; k < range.end; ++k) {
+        const uint64_t* pooled = &b.words[k * stride];
+        bool dominateNew = b.loads[k] <= load && !(b.costs[k] > fresh.costs.victimCost);
+        bool beDominated = load <= b.loads[k] && !(fresh.costs.cost > b.victimCosts[k]);
+        for (std::size_t w = 0; w < words && (dominateNew || beDominated); ++w) {
+            dominateNew = dominateNew && (pooled[w] & openToNew[w]) == 0;
+            beDominated = beDominated && (openToPooled[w] & ~pooled[w]) == 0;
+        }
+        if (dominateNew || beDominated)
+            out.push_back(b.positions[k]);
+    }
+}
+
+// The pool positions of the entries in `range` that pass the key tests of
+// one direction or the other, appended to `out`.
+void rangeCandidates(const Fresh& fresh, const PoolIndex::Range& range, std::size_t stride,
+                     std::vector<uint32_t>& out) {
+    if (range.begin >= range.end)
+        return;
+    if (stride != 1) {
+        wideCandidates(fresh, range, stride, out);
         return;
     }
-    for (const uint32_t m : bucket.positions) {
-        const MayAct may = mayAct(fresh, pool, m, eps);
-        if (may.dominateNew || may.beDominated)
-            out.push_back(m);
-    }
+    const PoolIndex::Bucket& b = *range.bucket;
+    const uint64_t newWord = fresh.side.words[0];
+    const uint64_t reachWord = fresh.reach[0];
+    const std::size_t at = range.begin;
+    const QuickScan q{&b.loads[at],          &b.words[at],        &b.costs[at],
+                      &b.victimCosts[at],    range.end - at,      fresh.side.load,
+                      ~newWord & reachWord,  newWord & reachWord, fresh.costs.cost,
+                      fresh.costs.victimCost};
+    for (std::size_t k = nextCandidate(q, 0); k < q.size; k = nextCandidate(q, k + 1))
+        out.push_back(b.positions[at + k]);
 }
 
 // The scan's decisions from the labels the index offers, in pool order. An
 // erase touches only the label at hand, so the later candidates are the ones
 // the scan would have come to. A new label with no open customer visited may
-// dominate any pooled label: the pool is scanned.
+// be dominated by any pooled label: the pool is scanned.
 bool indexedCheck(const Fresh& fresh, LabelPool& pool, const LabelStore& store,
                   const DominanceRules& rules, std::vector<uint32_t>& dropped) {
     const PoolIndex& index = pool.index();
-    const PoolIndex::Bucket* through =
-        index.rarestVisited(fresh.side.words, fresh.reach.data(), fresh.words);
-    if (through == nullptr)
+    const PoolIndex::Range dear =
+        index.shortestThrough(fresh.side.words, fresh.reach.data(), fresh.words);
+    if (dear.bucket == nullptr)
         return scanCheck(fresh, pool, store, rules, dropped);
     std::vector<uint32_t>& offered = pool.scratch();
     offered.clear();
-    const double eps = rules.model.epsilon;
-    index.forEachSubmask(index.keyOf(fresh.side.words), [&](const PoolIndex::Bucket& bucket) {
-        bucketCandidates(fresh, bucket, pool, eps, offered);
-    });
-    bucketCandidates(fresh, *through, pool, eps, offered);
+    const std::size_t stride = pool.stride();
+    index.forEachCheapSubmask(
+        index.keyOf(fresh.side.words), fresh.costs.victimCost,
+        [&](const PoolIndex::Range& cheap) { rangeCandidates(fresh, cheap, stride, offered); });
+    rangeCandidates(fresh, dear, stride, offered);
     std::sort(offered.begin(), offered.end());
     offered.erase(std::unique(offered.begin(), offered.end()), offered.end());
     for (const uint32_t m : offered) {

@@ -26,6 +26,7 @@ std::size_t chosenCount(std::size_t labels) {
 
 void PoolIndex::clear() {
     built_ = false;
+    unordered_ = false;
     builtFor_ = 0;
     chosen_.clear();
     for (std::vector<Bucket>* all : {&buckets_, &byCustomer_}) {
@@ -92,59 +93,91 @@ bool PoolIndex::holdsFor(const uint64_t* reach, std::size_t words) const {
 
 namespace {
 
-void file(PoolIndex::Bucket& b, const PoolIndex::Columns& pool, uint32_t position) {
-    b.positions.push_back(position);
-    b.loads.push_back(pool.loads[position]);
-    b.words.push_back(pool.words[position * pool.stride]);
-    b.costs.push_back(pool.costs[position]);
-    b.victimCosts.push_back(pool.victimCosts[position]);
-}
-
-void markErased(PoolIndex::Bucket& b, uint32_t position) {
-    const auto at = std::lower_bound(b.positions.begin(), b.positions.end(), position);
-    if (at == b.positions.end() || *at != position)
-        return;
-    // The pool's own marks: keys that fail every test.
-    const auto k = static_cast<std::size_t>(at - b.positions.begin());
-    b.loads[k] = kErasedLoad;
-    b.costs[k] = HUGE_VAL;
-    b.victimCosts[k] = -HUGE_VAL;
+// Files the label at `position` before the first entry of `sortKeys` above
+// `key`; with no keys, at the end.
+void file(PoolIndex::Bucket& b, const std::vector<double>* sortKeys, double key,
+          const PoolIndex::Columns& pool, uint32_t position) {
+    const std::size_t at =
+        sortKeys == nullptr
+            ? b.positions.size()
+            : static_cast<std::size_t>(std::upper_bound(sortKeys->begin(), sortKeys->end(), key) -
+                                       sortKeys->begin());
+    const auto k = static_cast<std::ptrdiff_t>(at);
+    b.positions.insert(b.positions.begin() + k, position);
+    b.loads.insert(b.loads.begin() + k, pool.loads[position]);
+    const uint64_t* w = &pool.words[position * pool.stride];
+    b.words.insert(b.words.begin() + k * static_cast<std::ptrdiff_t>(pool.stride), w,
+                   w + pool.stride);
+    b.costs.insert(b.costs.begin() + k, pool.costs[position]);
+    b.victimCosts.insert(b.victimCosts.begin() + k, pool.victimCosts[position]);
 }
 
 }  // namespace
 
+// Each bucket in ascending cost: it is small, and its cheap end is what a
+// query reads. The lists are long and read whole: in pool order, appended.
 void PoolIndex::add(const Columns& pool, uint32_t position) {
+    const double cost = pool.costs[position];
+    if (std::isnan(cost))
+        unordered_ = true;
     const uint64_t* w = &pool.words[position * pool.stride];
-    file(buckets_[keyOf(w)], pool, position);
+    Bucket& bucket = buckets_[keyOf(w)];
+    file(bucket, &bucket.costs, cost, pool, position);
     for (std::size_t i = 0; i < reach_.size(); ++i) {
         for (uint64_t bits = w[i] & reach_[i]; bits != 0; bits &= bits - 1)
-            file(byCustomer_[i * 64 + static_cast<std::size_t>(__builtin_ctzll(bits))], pool,
-                 position);
+            file(byCustomer_[i * 64 + static_cast<std::size_t>(__builtin_ctzll(bits))], nullptr,
+                 0.0, pool, position);
     }
 }
 
+// An erased entry keeps its cost, so that its bucket's order holds; its load
+// fails "no heavier" and its victim cost "not below".
 void PoolIndex::erase(const Columns& pool, uint32_t position) {
+    if (unordered_)
+        return;
+    const auto mark = [](Bucket& b, std::size_t k) {
+        b.loads[k] = kErasedLoad;
+        b.victimCosts[k] = -HUGE_VAL;
+    };
     const uint64_t* w = &pool.words[position * pool.stride];
-    markErased(buckets_[keyOf(w)], position);
+    Bucket& bucket = buckets_[keyOf(w)];
+    const auto equal =
+        std::equal_range(bucket.costs.begin(), bucket.costs.end(), pool.costs[position]);
+    for (auto c = equal.first; c != equal.second; ++c) {
+        const auto k = static_cast<std::size_t>(c - bucket.costs.begin());
+        if (bucket.positions[k] == position) {
+            mark(bucket, k);
+            break;
+        }
+    }
     for (std::size_t i = 0; i < reach_.size(); ++i) {
-        for (uint64_t bits = w[i] & reach_[i]; bits != 0; bits &= bits - 1)
-            markErased(byCustomer_[i * 64 + static_cast<std::size_t>(__builtin_ctzll(bits))],
-                       position);
+        for (uint64_t bits = w[i] & reach_[i]; bits != 0; bits &= bits - 1) {
+            Bucket& list = byCustomer_[i * 64 + static_cast<std::size_t>(__builtin_ctzll(bits))];
+            const auto at =
+                std::lower_bound(list.positions.begin(), list.positions.end(), position);
+            if (at != list.positions.end() && *at == position)
+                mark(list, static_cast<std::size_t>(at - list.positions.begin()));
+        }
     }
 }
 
-const PoolIndex::Bucket* PoolIndex::rarestVisited(const uint64_t* words, const uint64_t* reach,
-                                                  std::size_t count) const {
-    const Bucket* rarest = nullptr;
+PoolIndex::Range PoolIndex::cheapEnd(const Bucket& b, double victimCost) {
+    const auto end = std::upper_bound(b.costs.begin(), b.costs.end(), victimCost);
+    return {&b, 0, static_cast<std::size_t>(end - b.costs.begin())};
+}
+
+PoolIndex::Range PoolIndex::shortestThrough(const uint64_t* words, const uint64_t* reach,
+                                            std::size_t count) const {
+    Range best;
     const std::size_t n = std::min(count, reach_.size());
     for (std::size_t i = 0; i < n; ++i) {
         for (uint64_t bits = words[i] & reach[i]; bits != 0; bits &= bits - 1) {
             const Bucket& b = byCustomer_[i * 64 + static_cast<std::size_t>(__builtin_ctzll(bits))];
-            if (rarest == nullptr || b.positions.size() < rarest->positions.size())
-                rarest = &b;
+            if (best.bucket == nullptr || b.positions.size() < best.end)
+                best = Range{&b, 0, b.positions.size()};
         }
     }
-    return rarest;
+    return best;
 }
 
 }  // namespace fleet
