@@ -224,8 +224,47 @@ std::size_t nextCandidate(const QuickScan& q, std::size_t m) {
     return m;
 }
 
-// The index reads visited sets of at most this many words (1024 customers).
+// The index and the wide scan read visited sets of at most this many words
+// (1024 customers).
 constexpr std::size_t kMostWords = 16;
+
+// The new label's open customers, word by word, for the key tests of labels
+// of several words.
+struct WideMasks {
+    std::size_t words = 0;
+    uint64_t openToNew[kMostWords];     // reachable customers the new label has not visited
+    uint64_t openToPooled[kMostWords];  // reachable customers it has visited
+    int32_t load = 0;
+    double cost = 0.0;
+    double victimCost = 0.0;
+};
+
+WideMasks wideMasksOf(const uint64_t* newWords, const uint64_t* reach, std::size_t words,
+                      int32_t load, const CostKeys& costs) {
+    WideMasks w;
+    w.words = std::min(words, kMostWords);
+    for (std::size_t i = 0; i < w.words; ++i) {
+        w.openToNew[i] = reach[i] & ~newWords[i];
+        w.openToPooled[i] = reach[i] & newWords[i];
+    }
+    w.load = load;
+    w.cost = costs.cost;
+    w.victimCost = costs.victimCost;
+    return w;
+}
+
+// The whole-unit load tests, the cost keys and the masks of both directions,
+// as the full steps make them.
+inline bool widePasses(const WideMasks& w, int32_t load, double cost, double victimCost,
+                       const uint64_t* pooled) {
+    bool dominateNew = load <= w.load && !(cost > w.victimCost);
+    bool beDominated = w.load <= load && !(w.cost > victimCost);
+    for (std::size_t i = 0; i < w.words && (dominateNew || beDominated); ++i) {
+        dominateNew = dominateNew && (pooled[i] & w.openToNew[i]) == 0;
+        beDominated = beDominated && (w.openToPooled[i] & ~pooled[i]) == 0;
+    }
+    return dominateNew || beDominated;
+}
 
 // One side of a pair that passed the quick tests: its label, keys and words.
 struct Side {
@@ -312,7 +351,21 @@ bool scanCheck(const Fresh& fresh, LabelPool& pool, const LabelStore& store,
                            rules.model.epsilon < 1.0;
     const uint64_t newWord = quickSkip ? label.visited[0] : 0;
     const uint64_t reachWord = quickSkip ? reach[0] : 0;
+    // Several words: the same tests word by word, on the pool's columns.
+    const std::size_t stride = pool.stride();
+    const bool wideSkip = !quickSkip && stride <= kMostWords && fresh.words > 0 &&
+                          label.visited.size() >= stride && rules.model.epsilon < 1.0;
+    const WideMasks wide =
+        wideSkip ? wideMasksOf(fresh.side.words, reach.data(), fresh.words, label.load, fresh.costs)
+                 : WideMasks{};
     for (std::size_t m = 0; m < pool.size(); ++m) {
+        if (wideSkip) {
+            while (m < pool.size() && !widePasses(wide, pool.loads()[m], pool.allCosts()[m],
+                                                  pool.allVictimCosts()[m], pool.words(m)))
+                ++m;
+            if (m >= pool.size())
+                break;
+        }
         if (quickSkip) {
             m = nextCandidate(
                 QuickScan{pool.loads(), pool.allWords(), pool.allCosts(), pool.allVictimCosts(),
@@ -344,29 +397,15 @@ bool useIndex(const Fresh& fresh, LabelPool& pool, const DominanceRules& rules) 
            index.holdsFor(fresh.reach.data(), fresh.words);
 }
 
-// The key tests of both directions over entries of several words per label:
-// the whole-unit load tests and the masks of the open customers, as the scan
-// makes them one by one, on the index's own columns.
+// The key tests of both directions over entries of several words per label,
+// on the index's own columns.
 void wideCandidates(const Fresh& fresh, const PoolIndex::Range& range, std::size_t stride,
                     std::vector<uint32_t>& out) {
-    const std::size_t words = std::min(fresh.words, kMostWords);
-    uint64_t openToNew[kMostWords];
-    uint64_t openToPooled[kMostWords];
-    for (std::size_t w = 0; w < words; ++w) {
-        openToNew[w] = fresh.reach[w] & ~fresh.side.words[w];
-        openToPooled[w] = fresh.reach[w] & fresh.side.words[w];
-    }
+    const WideMasks w = wideMasksOf(fresh.side.words, fresh.reach.data(), fresh.words,
+                                    fresh.side.load, fresh.costs);
     const PoolIndex::Bucket& b = *range.bucket;
-    const int32_t load = fresh.side.load;
     for (std::size_t k = range.begin; k < range.end; ++k) {
-        const uint64_t* pooled = &b.words[k * stride];
-        bool dominateNew = b.loads[k] <= load && !(b.costs[k] > fresh.costs.victimCost);
-        bool beDominated = load <= b.loads[k] && !(fresh.costs.cost > b.victimCosts[k]);
-        for (std::size_t w = 0; w < words && (dominateNew || beDominated); ++w) {
-            dominateNew = dominateNew && (pooled[w] & openToNew[w]) == 0;
-            beDominated = beDominated && (openToPooled[w] & ~pooled[w]) == 0;
-        }
-        if (dominateNew || beDominated)
+        if (widePasses(w, b.loads[k], b.costs[k], b.victimCosts[k], &b.words[k * stride]))
             out.push_back(b.positions[k]);
     }
 }
