@@ -81,7 +81,7 @@ inline constexpr double kEpsilon = 1e-5;
 }  // namespace road
 
 namespace sea {
-inline constexpr double kLowerSpeed = 14.097222222222221;
+inline constexpr double kLowerSpeed = maritime::kShipsLowestSpeed;
 inline constexpr double kEpsilon = 1e-6;
 }  // namespace sea
 

@@ -16,18 +16,6 @@ void addRouteFlow(ArcFlows& flows, const std::vector<int>& ids, double value) {
         flows.at(from, -1) += value;
 }
 
-int32_t entriesInto(const std::vector<uint8_t>& members, const std::vector<int>& ids) {
-    int32_t entries = 0;
-    bool inside = false;
-    for (int id : ids) {
-        const bool member = members[id] != 0;
-        if (member && !inside)
-            ++entries;
-        inside = member;
-    }
-    return entries;
-}
-
 std::vector<CapacitySet> findCapacitySets(const ArcFlows& flows,
                                           const std::vector<int32_t>& demands, int32_t capacity,
                                           int maxSets, double minViolation) {
@@ -76,13 +64,6 @@ std::vector<CapacitySet> findCapacitySets(const ArcFlows& flows,
     return found;
 }
 
-int32_t subsetRowCoefficient(const std::array<int32_t, 3>& members, const std::vector<int>& ids) {
-    int visits = 0;
-    for (int id : ids)
-        visits += id == members[0] || id == members[1] || id == members[2];
-    return visits >= 2 ? 1 : 0;
-}
-
 std::vector<SubsetRow> findSubsetRows(int n, const std::vector<ValuedRoute>& routes, int maxRows,
                                       double minViolation) {
     std::vector<SubsetRow> found;
@@ -126,16 +107,6 @@ std::vector<SubsetRow> findSubsetRows(int n, const std::vector<ValuedRoute>& rou
     if (static_cast<int>(found.size()) > maxRows)
         found.resize(std::max(maxRows, 0));
     return found;
-}
-
-bool sameCutSet(const CutSet& a, const CutSet& b) {
-    return a.kind == b.kind &&
-           (a.kind == CutKind::Capacity ? a.members == b.members : a.triple == b.triple);
-}
-
-int32_t cutCoefficient(const CutSet& cut, const std::vector<int>& ids) {
-    return cut.kind == CutKind::Capacity ? entriesInto(cut.members, ids)
-                                         : subsetRowCoefficient(cut.triple, ids);
 }
 
 }  // namespace fleet

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "labelling/CutDuals.h"
+#include "network/CutSets.h"
 
 namespace fleet {
 
@@ -38,9 +39,6 @@ struct ArcFlows {
 // Adds `value` of the route visiting `ids` (depot excluded) to the flows.
 void addRouteFlow(ArcFlows& flows, const std::vector<int>& ids, double value);
 
-// How often the route visiting `ids` enters the set: its coefficient in the cut.
-int32_t entriesInto(const std::vector<uint8_t>& members, const std::vector<int>& ids);
-
 // Sets whose capacity cut the flows violate by more than `minViolation`, most
 // violated first, at most `maxSets` and none twice. Each customer seeds a set
 // that grows by the customer most strongly tied to it; every prefix of the
@@ -57,10 +55,6 @@ struct SubsetRow {
     double violation = 0.0;
 };
 
-// The coefficient of the route visiting `ids` in the subset row: 1 when it
-// visits two of the three or more, else 0.
-int32_t subsetRowCoefficient(const std::array<int32_t, 3>& members, const std::vector<int>& ids);
-
 // Triples whose subset row the routes with their LP values violate by more
 // than `minViolation`, most violated first, at most `maxRows`.
 struct ValuedRoute {
@@ -69,21 +63,5 @@ struct ValuedRoute {
 };
 std::vector<SubsetRow> findSubsetRows(int n, const std::vector<ValuedRoute>& routes, int maxRows,
                                       double minViolation);
-
-// The set a cut of the master is over. A capacity cut is entered by the
-// routes at least as often as its set needs vehicles; a subset row holds at
-// most one route that visits two of its three customers.
-enum class CutKind { Capacity, SubsetRow };
-
-struct CutSet {
-    CutKind kind = CutKind::Capacity;
-    std::vector<uint8_t> members;     // capacity: by customer id
-    std::array<int32_t, 3> triple{};  // subset row
-};
-
-bool sameCutSet(const CutSet& a, const CutSet& b);
-
-// The coefficient of the route visiting `ids` in the cut's row.
-int32_t cutCoefficient(const CutSet& cut, const std::vector<int>& ids);
 
 }  // namespace fleet

@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "cost/CostModel.h"
 #include "instance/InstanceData.h"
 #include "instance/ReaderSupport.h"
 
@@ -194,9 +193,9 @@ bool MaritimeFile::readHeader(InstanceData& data) {
                     "the file describes " + counted(fileCustomers_, "customer", "customers") +
                         ", " + std::to_string(n_) + " asked");
     }
-    if (header[4] < sea::kLowerSpeed) {
+    if (header[4] < maritime::kShipsLowestSpeed) {
         char lowest[32];
-        std::snprintf(lowest, sizeof lowest, "%.6g", sea::kLowerSpeed);
+        std::snprintf(lowest, sizeof lowest, "%.6g", maritime::kShipsLowestSpeed);
         return fail(
             kHeaderName + ", " + headerValueName(4),
             std::to_string(header[4]) + " is below the lowest speed of the ships, " + lowest);

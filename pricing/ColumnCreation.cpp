@@ -5,7 +5,7 @@
 #include <scip/cons_linear.h>
 #include <scip/cons_setppc.h>
 
-#include "cuts/RouteCuts.h"
+#include "network/CutSets.h"
 #include "pricing/Pricer.h"
 
 namespace fleet {

@@ -13,8 +13,8 @@
 #include <scip/cons_linear.h>
 #include <scip/cons_setppc.h>
 
-#include "cuts/RouteCuts.h"
 #include "labelling/Search.h"
+#include "network/CutSets.h"
 
 namespace fleet {
 

@@ -8,7 +8,7 @@
 #include <scip/type_lp.h>
 #include <scip/type_var.h>
 
-#include "cuts/RouteCuts.h"
+#include "network/CutSets.h"
 #include "network/SearchInput.h"
 #include "pricing/ArcBranchingRecords.h"
 

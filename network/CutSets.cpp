@@ -1,0 +1,34 @@
+#include "network/CutSets.h"
+
+namespace fleet {
+
+int32_t entriesInto(const std::vector<uint8_t>& members, const std::vector<int>& ids) {
+    int32_t entries = 0;
+    bool inside = false;
+    for (int id : ids) {
+        const bool member = members[id] != 0;
+        if (member && !inside)
+            ++entries;
+        inside = member;
+    }
+    return entries;
+}
+
+int32_t subsetRowCoefficient(const std::array<int32_t, 3>& members, const std::vector<int>& ids) {
+    int visits = 0;
+    for (int id : ids)
+        visits += id == members[0] || id == members[1] || id == members[2];
+    return visits >= 2 ? 1 : 0;
+}
+
+bool sameCutSet(const CutSet& a, const CutSet& b) {
+    return a.kind == b.kind &&
+           (a.kind == CutKind::Capacity ? a.members == b.members : a.triple == b.triple);
+}
+
+int32_t cutCoefficient(const CutSet& cut, const std::vector<int>& ids) {
+    return cut.kind == CutKind::Capacity ? entriesInto(cut.members, ids)
+                                         : subsetRowCoefficient(cut.triple, ids);
+}
+
+}  // namespace fleet

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace fleet {
+
+// How often the route visiting `ids` enters the set: its coefficient in the cut.
+int32_t entriesInto(const std::vector<uint8_t>& members, const std::vector<int>& ids);
+
+// The coefficient of the route visiting `ids` in the subset row: 1 when it
+// visits two of the three or more, else 0.
+int32_t subsetRowCoefficient(const std::array<int32_t, 3>& members, const std::vector<int>& ids);
+
+// The set a cut of the master is over. A capacity cut is entered by the
+// routes at least as often as its set needs vehicles; a subset row holds at
+// most one route that visits two of its three customers.
+enum class CutKind { Capacity, SubsetRow };
+
+struct CutSet {
+    CutKind kind = CutKind::Capacity;
+    std::vector<uint8_t> members;     // capacity: by customer id
+    std::array<int32_t, 3> triple{};  // subset row
+};
+
+bool sameCutSet(const CutSet& a, const CutSet& b);
+
+// The coefficient of the route visiting `ids` in the cut's row.
+int32_t cutCoefficient(const CutSet& cut, const std::vector<int>& ids);
+
+}  // namespace fleet
