@@ -51,6 +51,10 @@ class PricingTrace {
             line_ << " best " << routes.front().reducedCost;
         last_ = now;
     }
+    void value(const char* name, double value) {
+        if (on_)
+            line_ << " | " << name << " " << value;
+    }
     void finish() {
         if (on_)
             std::cerr << line_.str() << std::endl;
@@ -129,33 +133,104 @@ SCIP_RETCODE Pricer::priceRoutes(SCIP* scip, bool farkas, bool& exactSearchCut) 
     SCIP_CALL(startCall(scip, farkas, call, priced));
     if (!priced)
         return SCIP_OKAY;
-    const bool bounded = search.method == SearchMethod::Bounded;
-    if (bounded) {
-        bounds.prepare(search.model, search.customers, call.exactGraph, call.duals.pi,
-                       search.vehicleCapacity, farkas,
-                       boundsForCall(history, farkas, search.tuning.bounds), &call.duals.cuts);
-    }
     PricingTrace trace;
-    trace.start(call.nodeNumber, farkas);
     int64_t searchLabels = 0;
-    runHeuristicRounds(call, searchLabels, trace);
-    if (progress != nullptr)
-        progress->poll(scip, false);
-    if (!found(call) && search.deadline.passed())
+    const CallKind kind = farkas        ? CallKind::Farkas
+                          : call.diving ? CallKind::Dive
+                                        : CallKind::Reduced;
+    const StabiliseTuning& stabilise = search.tuning.stabilise;
+    if (stabilise.on != 0 && kind == CallKind::Reduced)
+        enterNode(stabiliser, call.nodeNumber, stabilise);
+    const bool smoothedFound =
+        pricesSmoothed(stabiliser, stabilise, kind) && runSmoothedRounds(call, searchLabels, trace);
+    // After a mispricing with the time up, nothing is shown: the call stops.
+    if (!smoothedFound && call.mispriced && search.deadline.passed())
         exactSearchCut = true;
-    else if (!found(call) && !call.diving)
-        exactSearchCut = !runExactSearch(call, searchLabels, trace);
+    else if (!smoothedFound)
+        exactSearchCut = priceAtTrueDuals(scip, call, farkas, searchLabels, trace);
     history.lastSearchLabels = searchLabels;
-    if (!lastLeastKnown && bounded && bounds.built() && !farkas && !call.diving) {
-        lastLeastKnown = true;
-        lastLeast = bounds.leastRouteBound(call.exactGraph, call.duals.fleetDual);
-    }
+    if (stabilise.on != 0 && kind == CallKind::Reduced && !smoothedFound)
+        updateStabiliser(scip, call, farkas);
     trace.finish();
     SCIP_CALL(addColumns(scip, call));
     // The routes a stopped search found are kept; the solve ends after them.
     if (search.deadline.passed())
         SCIP_CALL(stopSolve(scip, search.deadline));
     return SCIP_OKAY;
+}
+
+bool Pricer::priceAtTrueDuals(SCIP* scip, Call& call, bool farkas, int64_t& searchLabels,
+                              PricingTrace& trace) {
+    const bool bounded = search.method == SearchMethod::Bounded;
+    prepareBounds(call, farkas);
+    if (!call.mispriced)
+        trace.start(call.nodeNumber, farkas);
+    runHeuristicRounds(call, searchLabels, trace);
+    if (progress != nullptr)
+        progress->poll(scip, false);
+    bool exactSearchCut = false;
+    if (!found(call) && search.deadline.passed())
+        exactSearchCut = true;
+    else if (!found(call) && !call.diving)
+        exactSearchCut = !runExactSearch(call, searchLabels, trace);
+    if (!lastLeastKnown && bounded && bounds.built() && !farkas && !call.diving) {
+        lastLeastKnown = true;
+        lastLeast = bounds.leastRouteBound(call.exactGraph, call.duals.fleetDual);
+    }
+    return exactSearchCut;
+}
+
+void Pricer::prepareBounds(const Call& call, bool farkas) {
+    if (search.method != SearchMethod::Bounded)
+        return;
+    bounds.prepare(search.model, search.customers, call.exactGraph, call.duals.pi,
+                   search.vehicleCapacity, farkas,
+                   boundsForCall(history, farkas, search.tuning.bounds), &call.duals.cuts);
+}
+
+bool Pricer::runSmoothedRounds(Call& call, int64_t& searchLabels, PricingTrace& trace) {
+    Call smoothed = call;
+    smoothed.smoothed = true;
+    smoothed.duals = smoothedDuals(stabiliser, call.duals);
+    smoothed.closing = closingDuals(smoothed.duals.pi, smoothed.duals.cuts);
+    smoothed.exactGraph =
+        buildPricingGraph(search.feasibleArcs, smoothed.closing, smoothed.duals.fleetDual,
+                          search.numCustomers, smoothed.decisions, search.model);
+    closeServed(smoothed, smoothed.exactGraph);
+    prepareBounds(smoothed, false);
+    trace.start(call.nodeNumber, false);
+    trace.value("factor", stabiliser.factor);
+    ++stabiliser.smoothedCalls;
+    runHeuristicRounds(smoothed, searchLabels, trace);
+    // The subgradient of the bound at the smoothed duals is that of their best route.
+    if (search.tuning.stabilise.automatic != 0 && !smoothed.routes.empty())
+        adjustFactor(stabiliser, boundSlopeTowardsTrue(stabiliser, call.duals,
+                                                       smoothed.routes.front(), call.vehicles));
+    keepImprovingAtTrueDuals(smoothed.routes, call.duals, search.model.epsilon);
+    if (smoothed.routes.empty()) {
+        call.mispriced = true;
+        ++stabiliser.mispricings;
+        trace.phase("mispriced");
+        return false;
+    }
+    trace.value("improving at the true duals", static_cast<double>(smoothed.routes.size()));
+    call.routes = std::move(smoothed.routes);
+    if (search.tuning.stabilise.follow != 0)
+        followTo(stabiliser, smoothed.duals);
+    return true;
+}
+
+void Pricer::updateStabiliser(SCIP* scip, const Call& call, bool farkas) {
+    const StabiliseTuning& tuning = search.tuning.stabilise;
+    if (tuning.automatic != 0 && !call.mispriced && found(call))
+        adjustFactor(stabiliser, boundSlopeTowardsTrue(stabiliser, call.duals, call.routes.front(),
+                                                       call.vehicles));
+    // The same bound the node reports: the LP value and v times the least
+    // reduced cost an exact look at the true duals allows.
+    if (lastLeastKnown && search.method == SearchMethod::Bounded && !farkas) {
+        const double bound = SCIPgetLPObjval(scip) + call.vehicles * std::min(0.0, lastLeast);
+        offerBound(stabiliser, call.duals, bound);
+    }
 }
 
 SCIP_RETCODE Pricer::startCall(SCIP* scip, bool farkas, Call& call, bool& priced) {
@@ -173,6 +248,7 @@ SCIP_RETCODE Pricer::startCall(SCIP* scip, bool farkas, Call& call, bool& priced
         reportMissingNodeRecord(call.nodeNumber);
         return SCIP_ERROR;
     }
+    call.vehicles = SCIPgetRhsLinear(scip, fleetConstraint);
     PricingDuals& duals = call.duals;
     duals.farkas = farkas;
     duals.fleetDual = farkas ? SCIPgetDualfarkasLinear(scip, fleetConstraint)
@@ -232,7 +308,10 @@ void Pricer::runHeuristicRounds(Call& call, int64_t& searchLabels, PricingTrace&
         const SearchCall how{&graph, &call.decisions, &call.duals, atRoot, true, given};
         SearchStatistics statistics;
         labelSearch.run(how, call.routes, &statistics);
-        trace.phase(round == 0 ? "heuristic" : "wider", statistics, call.routes);
+        const char* name = round == 0 ? "heuristic" : "wider";
+        if (call.smoothed)
+            name = round == 0 ? "smoothed heuristic" : "smoothed wider";
+        trace.phase(name, statistics, call.routes);
         soFar.previousRoundLabels = statistics.labelsCreated;
         history.lastRoundLabels[round] = statistics.labelsCreated;
         searchLabels = std::max(searchLabels, statistics.labelsCreated);

@@ -9,6 +9,7 @@
 #include "labelling/CompletionBound.h"
 #include "labelling/PricingRounds.h"
 #include "labelling/Search.h"
+#include "labelling/Stabilisation.h"
 #include "pricing/PricerState.h"
 #include "pricing/Progress.h"
 
@@ -39,6 +40,9 @@ class Pricer : public scip::ObjPricer, public PricerState {
     SCIP_RETCODE priceRoutes(SCIP* scip, bool farkas, bool& exactSearchCut);
     SCIP_RETCODE addColumn(SCIP* scip, const Route& route);
 
+    // The node's stability centre and factor, with its counts.
+    const Stabiliser& stabilisation() const { return stabiliser; }
+
     // Asked around every search, when set; not owned.
     ProgressMeter* progress = nullptr;
 
@@ -47,6 +51,9 @@ class Pricer : public scip::ObjPricer, public PricerState {
     struct Call {
         int64_t nodeNumber = 0;
         bool diving = false;
+        bool smoothed = false;   // its duals are smoothed ones, not the LP's
+        bool mispriced = false;  // its rounds at smoothed duals found nothing
+        double vehicles = 0.0;   // the fleet row's right-hand side
         ArcDecisions decisions;
         PricingDuals duals;
         std::vector<double> closing;  // pi with the cuts' arc terms, for the arc reductions
@@ -59,6 +66,16 @@ class Pricer : public scip::ObjPricer, public PricerState {
     // call has nothing to do (a dive whose time is up).
     SCIP_RETCODE startCall(SCIP* scip, bool farkas, Call& call, bool& priced);
     void closeServed(const Call& call, BitMatrix& graph) const;
+    void prepareBounds(const Call& call, bool farkas);
+    // The heuristic rounds at smoothed duals; true when they found a route of
+    // negative reduced cost at the true duals, which then are `call`'s routes.
+    bool runSmoothedRounds(Call& call, int64_t& searchLabels, PricingTrace& trace);
+    // The plain call: heuristic rounds, then the exact search when they found
+    // nothing. Returns whether an exact search was cut short by the time limit.
+    bool priceAtTrueDuals(SCIP* scip, Call& call, bool farkas, int64_t& searchLabels,
+                          PricingTrace& trace);
+    // The centre and the factor learn from a call at the true duals.
+    void updateStabiliser(SCIP* scip, const Call& call, bool farkas);
     void runHeuristicRounds(Call& call, int64_t& searchLabels, PricingTrace& trace);
     bool runExactSearch(Call& call, int64_t& searchLabels, PricingTrace& trace);
     SCIP_RETCODE addColumns(SCIP* scip, const Call& call);
@@ -71,6 +88,7 @@ class Pricer : public scip::ObjPricer, public PricerState {
     bool lastLeastKnown = false;
     double lastLeast = 0.0;
     PricingHistory history;
+    Stabiliser stabiliser;
 };
 
 // The pieces of the pricer that need no route generation, so that a master

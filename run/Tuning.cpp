@@ -78,6 +78,16 @@ std::vector<TuningEntry> tuningEntries(Tuning& t) {
     e.push_back(real("fleet/rounds/exactshare", t.rounds.exactShare, 0.0, kAny,
                      "a wider round runs only while it took at most this share of the last "
                      "exact search"));
+    e.push_back(integer("fleet/stabilise/on", t.stabilise.on, 0, 1,
+                        "1: the heuristic rounds price at smoothed duals first, so that a "
+                        "degenerate master's jumping duals do not steer the columns"));
+    e.push_back(real("fleet/stabilise/factor", t.stabilise.factor, 0.0, 0.99,
+                     "the share of the stability centre in the smoothed duals at a new node"));
+    e.push_back(integer("fleet/stabilise/automatic", t.stabilise.automatic, 0, 1,
+                        "1: the share follows the direction the bound rises in, call by call"));
+    e.push_back(integer("fleet/stabilise/follow", t.stabilise.follow, 0, 1,
+                        "1: the centre also moves to the smoothed duals whose columns improved, "
+                        "between bounds"));
     e.push_back(integer("fleet/construction/attempts", t.construction.attempts, 1, kMostInt,
                         "seed sets the construction tries"));
     e.push_back(integer("fleet/construction/successes", t.construction.successes, 1, kMostInt,

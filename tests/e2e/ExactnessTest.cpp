@@ -91,19 +91,30 @@ TEST_P(Exactness, ProgramOptimumEqualsTheEnumeratedSetPartitioning) {
 
     // Both searches, with the master's cuts and without, each run in a folder
     // of its own for its results file.
+    // With smoothed duals too, from the first calls on (bound tables from the
+    // first label give each node its centre early).
     struct Setting {
         const char* method;
         const char* cuts;
+        const char* tuning;  // a settings file, or none
     };
-    for (const Setting setting : {Setting{"bounded", "all"}, Setting{"bounded", "none"},
-                                  Setting{"basic", "all"}, Setting{"basic", "none"}}) {
-        SCOPED_TRACE(std::string(setting.method) + " search, cuts " + setting.cuts);
+    const char* const smoothed = "fleet/stabilise/on = 1\nfleet/bounds/buildafter = 0\n";
+    for (const Setting setting :
+         {Setting{"bounded", "all", nullptr}, Setting{"bounded", "none", nullptr},
+          Setting{"basic", "all", nullptr}, Setting{"basic", "none", nullptr},
+          Setting{"bounded", "all", smoothed}, Setting{"bounded", "none", smoothed}}) {
+        SCOPED_TRACE(std::string(setting.method) + " search, cuts " + setting.cuts +
+                     (setting.tuning != nullptr ? ", smoothed duals" : ""));
         TempDir runDir;
         runDir.write("instance.txt", testing::readFile(dir.file("instance.txt")));
+        std::vector<std::string> options = {"--search", setting.method, "--cuts", setting.cuts};
+        if (setting.tuning != nullptr) {
+            runDir.write("tuning.set", setting.tuning);
+            options.insert(options.end(), {"--set", "tuning.set"});
+        }
         const ReportedRun run =
             runSolver(road ? FLEET_ROADFLEET : FLEET_SEAFLEET, variant.resultsFilePrefix,
-                      "instance.txt", c.customers, c.vehicles, 120, runDir,
-                      {"--search", setting.method, "--cuts", setting.cuts});
+                      "instance.txt", c.customers, c.vehicles, 120, runDir, options);
         ASSERT_EQ(run.exitStatus, 0) << run.out;
         ASSERT_EQ(run.fields.size(), 7u) << run.out;
         const std::string& objective = run.fields[4];

@@ -45,7 +45,7 @@ const char* pricerNameOf(Fleet fleet) {
 
 // A solver set up as the program sets it up, for a generated instance.
 struct ProgramSetUp {
-    ProgramSetUp(Fleet fleet, const GeneratorOptions& options, int v) {
+    ProgramSetUp(Fleet fleet, const GeneratorOptions& options, int v, const Tuning& tuning = {}) {
         const GeneratedInstance generated = generateInstance(options);
         const bool road = fleet == Fleet::Road;
         dir.write("instance.txt", road ? roadFormat(generated) : maritimeFormat(generated));
@@ -62,6 +62,7 @@ struct ProgramSetUp {
         settings.timeLimit = 60;
         // The instances below branch at a fractional root, which cuts would close.
         settings.cuts = CutSettings{false, false};
+        settings.tuning = tuning;
         arcs = buildArcMatrices(data.customers, n, settings.model);
         EXPECT_EQ(SCIPcreate(&scip), SCIP_OKAY);
         EXPECT_EQ(SCIPincludeDefaultPlugins(scip), SCIP_OKAY);
@@ -187,6 +188,37 @@ TEST(PricerSolve, NodesMadeByTheArcRuleAllCarryRecords) {
     EXPECT_EQ(static_cast<int>(pricer.columns.size()), SCIPgetNVars(setUp.scip));
     for (const PricedColumn& column : pricer.columns) {
         EXPECT_TRUE(SCIPvarIsTransformed(column.variable));
+    }
+}
+
+TEST(PricerSolve, SmoothedDualsThatMispriceStillReachTheOptimum) {
+    // Smoothed duals that stay all but at the first centre keep finding routes
+    // the true duals do not want: every such call must go on at the true duals.
+    // Bound tables from the first label on give the node a bound, so a
+    // centre, from its first calls.
+    Tuning stuck;
+    stuck.stabilise.on = 1;
+    stuck.stabilise.factor = 0.99;
+    stuck.stabilise.automatic = 0;
+    stuck.bounds.buildAfter = 0;
+    const struct {
+        Fleet fleet;
+        GeneratorOptions options;
+        int v;
+    } cases[] = {{Fleet::Road, fractionalRoad(), 2}, {Fleet::Sea, maritimeOptions(4, 6), 2}};
+    for (const auto& c : cases) {
+        ProgramSetUp plain(c.fleet, c.options, c.v);
+        ASSERT_EQ(SCIPsolve(plain.scip), SCIP_OKAY);
+        ASSERT_EQ(SCIPgetStatus(plain.scip), SCIP_STATUS_OPTIMAL);
+        EXPECT_EQ(plain.pricer().stabilisation().smoothedCalls, 0);
+
+        ProgramSetUp smoothed(c.fleet, c.options, c.v, stuck);
+        ASSERT_EQ(SCIPsolve(smoothed.scip), SCIP_OKAY);
+        EXPECT_EQ(SCIPgetStatus(smoothed.scip), SCIP_STATUS_OPTIMAL);
+        EXPECT_GT(smoothed.pricer().stabilisation().mispricings, 0);
+        EXPECT_NEAR(SCIPgetPrimalbound(smoothed.scip), SCIPgetPrimalbound(plain.scip),
+                    1e-9 * SCIPgetPrimalbound(plain.scip));
+        EXPECT_GT(SCIPgetNTotalNodes(smoothed.scip), 1);
     }
 }
 
