@@ -38,11 +38,6 @@ void offerBound(Stabiliser& s, const PricingDuals& trueDuals, double bound) {
     s.centreBound = bound;
 }
 
-void followTo(Stabiliser& s, const PricingDuals& smoothed) {
-    s.centrePi = smoothed.pi;
-    s.centreFleetDual = smoothed.fleetDual;
-}
-
 double pathDualCost(const std::vector<Stop>& path, const PricingDuals& duals) {
     const CutDuals& cuts = duals.cuts;
     const bool arcTerms = !cuts.values.empty();

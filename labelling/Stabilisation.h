@@ -47,10 +47,6 @@ PricingDuals smoothedDuals(const Stabiliser& s, const PricingDuals& trueDuals);
 // the centre's (or there is none yet).
 void offerBound(Stabiliser& s, const PricingDuals& trueDuals, double bound);
 
-// Smoothed duals whose columns improved at the true duals: the centre moves
-// there, its bound unchanged (smoothing of the duals' sequence between bounds).
-void followTo(Stabiliser& s, const PricingDuals& smoothed);
-
 // What the duals take off a path's cost: pi of its customers, the cut terms
 // of its arcs and its subset rows' charges, less the fleet dual, summed as the
 // search sums them.

@@ -150,7 +150,7 @@ SCIP_RETCODE Pricer::priceRoutes(SCIP* scip, bool farkas, bool& exactSearchCut) 
         exactSearchCut = priceAtTrueDuals(scip, call, farkas, searchLabels, trace);
     history.lastSearchLabels = searchLabels;
     if (stabilise.on != 0 && kind == CallKind::Reduced && !smoothedFound)
-        updateStabiliser(scip, call, farkas);
+        updateStabiliser(scip, call);
     trace.finish();
     SCIP_CALL(addColumns(scip, call));
     // The routes a stopped search found are kept; the solve ends after them.
@@ -215,19 +215,17 @@ bool Pricer::runSmoothedRounds(Call& call, int64_t& searchLabels, PricingTrace& 
     }
     trace.value("improving at the true duals", static_cast<double>(smoothed.routes.size()));
     call.routes = std::move(smoothed.routes);
-    if (search.tuning.stabilise.follow != 0)
-        followTo(stabiliser, smoothed.duals);
     return true;
 }
 
-void Pricer::updateStabiliser(SCIP* scip, const Call& call, bool farkas) {
+void Pricer::updateStabiliser(SCIP* scip, const Call& call) {
     const StabiliseTuning& tuning = search.tuning.stabilise;
     if (tuning.automatic != 0 && !call.mispriced && found(call))
         adjustFactor(stabiliser, boundSlopeTowardsTrue(stabiliser, call.duals, call.routes.front(),
                                                        call.vehicles));
     // The same bound the node reports: the LP value and v times the least
     // reduced cost an exact look at the true duals allows.
-    if (lastLeastKnown && search.method == SearchMethod::Bounded && !farkas) {
+    if (lastLeastKnown && search.method == SearchMethod::Bounded) {
         const double bound = SCIPgetLPObjval(scip) + call.vehicles * std::min(0.0, lastLeast);
         offerBound(stabiliser, call.duals, bound);
     }

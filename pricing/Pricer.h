@@ -75,7 +75,7 @@ class Pricer : public scip::ObjPricer, public PricerState {
     bool priceAtTrueDuals(SCIP* scip, Call& call, bool farkas, int64_t& searchLabels,
                           PricingTrace& trace);
     // The centre and the factor learn from a call at the true duals.
-    void updateStabiliser(SCIP* scip, const Call& call, bool farkas);
+    void updateStabiliser(SCIP* scip, const Call& call);
     void runHeuristicRounds(Call& call, int64_t& searchLabels, PricingTrace& trace);
     bool runExactSearch(Call& call, int64_t& searchLabels, PricingTrace& trace);
     SCIP_RETCODE addColumns(SCIP* scip, const Call& call);

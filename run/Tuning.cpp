@@ -85,9 +85,6 @@ std::vector<TuningEntry> tuningEntries(Tuning& t) {
                      "the share of the stability centre in the smoothed duals at a new node"));
     e.push_back(integer("fleet/stabilise/automatic", t.stabilise.automatic, 0, 1,
                         "1: the share follows the direction the bound rises in, call by call"));
-    e.push_back(integer("fleet/stabilise/follow", t.stabilise.follow, 0, 1,
-                        "1: the centre also moves to the smoothed duals whose columns improved, "
-                        "between bounds"));
     e.push_back(integer("fleet/construction/attempts", t.construction.attempts, 1, kMostInt,
                         "seed sets the construction tries"));
     e.push_back(integer("fleet/construction/successes", t.construction.successes, 1, kMostInt,

@@ -48,14 +48,11 @@ struct RoundTuning {
 
 // Smoothing of the duals the heuristic rounds price with: a share `factor` of
 // the node's stability centre mixed into the LP's duals, the share adjusted
-// call by call from the direction the bound rises in when `automatic` is 1;
-// with `follow` 1 the centre also moves to the smoothed duals of every call
-// whose columns improve at the true duals.
+// call by call from the direction the bound rises in when `automatic` is 1.
 struct StabiliseTuning {
     int32_t on = 0;
     double factor = 0.5;
     int32_t automatic = 1;
-    int32_t follow = 0;
 };
 
 struct ConstructionTuning {
