@@ -207,7 +207,9 @@ TEST(PricerSolve, SmoothedDualsThatMispriceStillReachTheOptimum) {
         int v;
     } cases[] = {{Fleet::Road, fractionalRoad(), 2}, {Fleet::Sea, maritimeOptions(4, 6), 2}};
     for (const auto& c : cases) {
-        ProgramSetUp plain(c.fleet, c.options, c.v);
+        Tuning plainTuning = stuck;
+        plainTuning.stabilise.on = 0;
+        ProgramSetUp plain(c.fleet, c.options, c.v, plainTuning);
         ASSERT_EQ(SCIPsolve(plain.scip), SCIP_OKAY);
         ASSERT_EQ(SCIPgetStatus(plain.scip), SCIP_STATUS_OPTIMAL);
         EXPECT_EQ(plain.pricer().stabilisation().smoothedCalls, 0);
