@@ -51,7 +51,7 @@ struct RoundTuning {
 // call by call from the direction the bound rises in when `automatic` is 1.
 struct StabiliseTuning {
     int32_t on = 0;
-    double factor = 0.5;
+    double factor = 0.2;
     int32_t automatic = 1;
 };
 
