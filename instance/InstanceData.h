@@ -66,10 +66,4 @@ bool readRoadInstanceFrom(std::istream& in, const std::string& path, int nodeCou
 bool readMaritimeInstanceFrom(std::istream& in, const std::string& path, int customerCount,
                               InstanceData& data);
 
-// The lowest speed of the benchmark ships, where their fuel per unit of
-// distance is least: the speed limit of a maritime file must reach it.
-namespace maritime {
-inline constexpr double kShipsLowestSpeed = 14.097222222222221;
-}  // namespace maritime
-
 }  // namespace fleet

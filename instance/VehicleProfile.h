@@ -37,6 +37,12 @@ struct TruckProfile {
     double upperSpeed = 25.0;  // m/s
 };
 
+// The lowest speed of the benchmark ships, where their fuel per unit of
+// distance is least: the speed limit of a maritime file must reach it.
+namespace maritime {
+inline constexpr double kShipsLowestSpeed = 14.097222222222221;
+}  // namespace maritime
+
 // A ship: fuel per unit of distance at speed v is
 // quadratic x v^2 - linear x v + constant, in the instance's own units.
 struct ShipProfile {
@@ -45,7 +51,7 @@ struct ShipProfile {
     double fuelConstant = 0.8848;
     // The speed of least fuel per unit of distance, linear / (2 quadratic),
     // for the default polynomial; a ship with another one gives its own.
-    double lowerSpeed = 14.097222222222221;
+    double lowerSpeed = maritime::kShipsLowestSpeed;
     // The speed limit; a maritime file gives its own, so a profile may leave it out.
     std::optional<double> upperSpeed;
 };

@@ -143,8 +143,6 @@ class CompletionBounds {
     // tables.
     double leastRouteBound(const BitMatrix& graph, double fleetDual) const;
 
-    const LoadTable& loadTable() const { return load_; }
-
   private:
     BoundInputs in_;
     bool built_ = false;

@@ -33,10 +33,6 @@ class LabelMaker {
     bool extend(const Label& parent, int customer, const PricingDuals& duals, Label& child) const;
     void price(Label& label, bool farkas, CostCurveTrace* trace = nullptr) const;
 
-    const std::vector<Customer>& customers() const { return *customers_; }
-    const CostModel& model() const { return model_; }
-    double capacity() const { return capacity_; }
-
   private:
     bool place(Label& label, const Customer& c) const;
 
