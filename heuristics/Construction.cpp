@@ -6,6 +6,7 @@
 #include <numeric>
 #include <utility>
 
+#include "heuristics/Packing.h"
 #include "labelling/Extension.h"
 #include "labelling/PricingDuals.h"
 
@@ -65,6 +66,7 @@ class RouteBuilder {
 
     const SearchInput& input() const { return input_; }
     const LabelMaker& maker() const { return maker_; }
+    const Deadline& deadline() const { return deadline_; }
 
   private:
     const SearchInput& input_;
@@ -138,8 +140,8 @@ class Solution {
   public:
     Solution(RouteBuilder& builder, int vehicles) : builder_(builder), vehicles_(vehicles) {}
 
-    // Regret insertion from the given seeds, one per route. False when a
-    // customer is left that no route can take, or time is up.
+    // Regret insertion from the given seeds, one per route. False when
+    // customers are left that no route can take (kept for pack), or time is up.
     bool build(const std::vector<int>& seeds) {
         const SearchInput& in = builder_.input();
         const int n = in.numCustomers;
@@ -212,7 +214,8 @@ class Solution {
             for (int c : open)
                 bestInsertion(c, chosenRoute);
         }
-        return left.empty() || repair(left);
+        left_ = std::move(left);
+        return left_.empty();
     }
 
     // Relocate and swap moves, first improvement, until none improves or time
@@ -225,80 +228,24 @@ class Solution {
         }
     }
 
-    // Places the customers that insertion left over by ejection: a left-over
-    // customer takes the place of one in a route (of any demand, but not one
-    // placed in the last few steps), and the ejected one is placed directly
-    // when it fits somewhere, else it waits in turn. Tight fleets, where the
-    // vehicles are filled to within a few kilograms, need such exchanges.
-    bool repair(std::vector<int> left) {
-        const SearchInput& in = builder_.input();
-        const int n = in.numCustomers;
-        const double cap = static_cast<double>(in.vehicleCapacity) + in.model.epsilon;
-        std::vector<int> placedAt(n, -1000000);
-        const int tabu = std::max(3, vehicles_);
-        const int steps = 40 * n;
-        for (int step = 0; step < steps && !left.empty(); ++step) {
-            if (builder_.outOfTime())
+    // After a build that left customers over: the packing search from its
+    // routes, then the routes it returns priced as columns.
+    bool pack(int steps, uint32_t seed) {
+        if (left_.empty())
+            return false;
+        FleetDraft draft;
+        for (const WorkRoute& r : routes_)
+            draft.routes.push_back(r.ids);
+        draft.left = left_;
+        if (!packFleet(builder_.input(), draft, steps, seed, builder_.deadline()))
+            return false;
+        left_.clear();
+        for (int r = 0; r < vehicles_; ++r) {
+            routes_[r].ids = std::move(draft.routes[r]);
+            if (!priceWorkRoute(builder_, routes_[r]))
                 return false;
-            // The heaviest waiting customer first, now and then another.
-            std::sort(left.begin(), left.end(), [&](int a, int b) {
-                return in.customers[a].demand > in.customers[b].demand;
-            });
-            const std::size_t pick =
-                nextRandom(random_) % 4 == 0 ? nextRandom(random_) % left.size() : 0;
-            const int c = left[pick];
-            left.erase(left.begin() + static_cast<std::ptrdiff_t>(pick));
-            if (placeDirectly(c))
-                continue;
-            // The exchange whose ejected customer fits elsewhere, else a random
-            // one among those that keep the route feasible.
-            struct Exchange {
-                int route;
-                std::size_t position;
-            };
-            std::vector<Exchange> exchanges;
-            bool done = false;
-            for (int r = 0; r < vehicles_ && !done; ++r) {
-                const WorkRoute& route = routes_[r];
-                for (std::size_t k = 0; k < route.ids.size() && !done; ++k) {
-                    const int u = route.ids[k];
-                    if (step - placedAt[u] < tabu)
-                        continue;
-                    if (route.load - in.customers[u].demand + in.customers[c].demand > cap)
-                        continue;
-                    WorkRoute without;
-                    without.ids = route.ids;
-                    without.ids.erase(without.ids.begin() + static_cast<std::ptrdiff_t>(k));
-                    if (without.ids.empty() || !priceWorkRoute(builder_, without))
-                        continue;
-                    if (!bestPlacement(without, c).has())
-                        continue;
-                    exchanges.push_back({r, k});
-                    if (fitsElsewhere(u, r)) {
-                        exchanges.assign(1, {r, k});
-                        done = true;
-                    }
-                }
-            }
-            if (exchanges.empty()) {
-                left.push_back(c);
-                continue;
-            }
-            const Exchange e =
-                done ? exchanges[0] : exchanges[nextRandom(random_) % exchanges.size()];
-            WorkRoute& route = routes_[e.route];
-            const int u = route.ids[e.position];
-            route.ids.erase(route.ids.begin() + static_cast<std::ptrdiff_t>(e.position));
-            priceWorkRoute(builder_, route);
-            const Placement p = bestPlacement(route, c);
-            route.ids.insert(route.ids.begin() + p.position, c);
-            if (!priceWorkRoute(builder_, route))
-                return false;
-            placedAt[c] = step;
-            if (!placeDirectly(u))
-                left.push_back(u);
         }
-        return left.empty();
+        return true;
     }
 
     std::vector<Route> routes() const {
@@ -310,58 +257,6 @@ class Solution {
     }
 
   private:
-    struct Placement {
-        double delta = kInfinite;
-        int position = -1;
-        bool has() const { return position >= 0; }
-    };
-
-    Placement bestPlacement(const WorkRoute& route, int c) {
-        const SearchInput& in = builder_.input();
-        Placement best;
-        if (static_cast<double>(route.load + in.customers[c].demand) - in.model.epsilon >
-            static_cast<double>(in.vehicleCapacity)) {
-            return best;
-        }
-        const int len = static_cast<int>(route.ids.size());
-        for (int p = 0; p <= len; ++p) {
-            const double delta =
-                insertionCost(builder_, route, c, p, scratch_) - route.route.routeCost;
-            if (delta < best.delta) {
-                best.delta = delta;
-                best.position = p;
-            }
-        }
-        return best;
-    }
-
-    // Whether customer c fits into a route other than `except` as it is.
-    bool fitsElsewhere(int c, int except) {
-        for (int r = 0; r < vehicles_; ++r) {
-            if (r != except && bestPlacement(routes_[r], c).has())
-                return true;
-        }
-        return false;
-    }
-
-    // Puts c where it costs least; false when no route can take it.
-    bool placeDirectly(int c) {
-        int bestRoute = -1;
-        Placement best;
-        for (int r = 0; r < vehicles_; ++r) {
-            const Placement p = bestPlacement(routes_[r], c);
-            if (p.has() && p.delta < best.delta) {
-                best = p;
-                bestRoute = r;
-            }
-        }
-        if (bestRoute < 0)
-            return false;
-        WorkRoute& route = routes_[bestRoute];
-        route.ids.insert(route.ids.begin() + best.position, c);
-        return priceWorkRoute(builder_, route);
-    }
-
     Insertion& at(int c, int r) { return best_[static_cast<std::size_t>(c) * vehicles_ + r]; }
 
     void bestInsertion(int c, int r) {
@@ -496,8 +391,8 @@ class Solution {
     int vehicles_;
     std::vector<WorkRoute> routes_;
     std::vector<Insertion> best_;
+    std::vector<int> left_;  // what the insertion could not place
     Label scratch_;
-    uint32_t random_ = 0x2545f491u;
 };
 
 // Seeds far from the depot and from each other: each next seed is the
@@ -598,7 +493,9 @@ std::vector<Route> constructRoutes(const SearchInput& input, int vehicles,
             seeds.assign(order.begin(), order.begin() + vehicles);
         }
         Solution solution(builder, vehicles);
-        if (!solution.build(seeds))
+        // Until one attempt succeeds, each failed one goes on to the packing search.
+        if (!solution.build(seeds) &&
+            (successes > 0 || !solution.pack(tuning.packSteps * n, nextRandom(state) | 1u)))
             continue;
         ++successes;
         solution.improve();

@@ -16,8 +16,10 @@ bool priceRouteSequence(const SearchInput& input, const std::vector<int>& ids, R
 
 // A first solution of the master: exactly `vehicles` non-empty routes that
 // together visit every customer once, each priced by priceRouteSequence.
-// Regret insertion from several sets of seed customers, then relocate and
-// swap moves; the cheapest result found before `deadline`. Empty when none was
+// Regret insertion from several sets of seed customers; until one of them
+// succeeds, the customers an insertion leaves over go to the packing search
+// of Packing.h. Then relocate and swap moves; the cheapest result found
+// before `deadline`. Empty when none was
 // found in time or none exists for these rules (too few customers, a customer
 // no vehicle can carry, windows that the insertion cannot meet).
 std::vector<Route> constructRoutes(const SearchInput& input, int vehicles,

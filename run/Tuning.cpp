@@ -90,6 +90,10 @@ std::vector<TuningEntry> tuningEntries(Tuning& t) {
     e.push_back(integer("fleet/construction/successes", t.construction.successes, 1, kMostInt,
                         "solutions it finds before it settles for the best: later attempts "
                         "rarely pay for their time"));
+    e.push_back(integer("fleet/construction/packsteps", t.construction.packSteps, 0, 1000000,
+                        "moves per customer of the packing search after each insertion that left "
+                        "customers over: it mostly gets there early, so a new seed set beats a "
+                        "longer search"));
     static const char* const construction[5] = FLEET_BUDGET_NAMES("fleet/construction/time");
     addBudget(e, construction, t.construction.time);
     e.push_back(integer("fleet/restrictedmaster/freshdivisor", t.restrictedMaster.freshDivisor, 1,

@@ -58,6 +58,7 @@ struct StabiliseTuning {
 struct ConstructionTuning {
     int32_t attempts = 24;
     int32_t successes = 4;
+    int32_t packSteps = 50;
     TimeBudget time{0.1};
 };
 

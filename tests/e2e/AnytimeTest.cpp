@@ -285,6 +285,28 @@ TEST(MemoryLimit, StopsTheRunWithItsBestSolution) {
     EXPECT_EQ(fields[6], "memory limit");
 }
 
+// Kramer's UK75_03-B at its demand bound: nine trucks for 32700 kg, 150 kg
+// to spare in all, under windows of 2000 to 5000 s. Insertion alone leaves
+// customers over from every seed, and the root's columns hold no solution for
+// minutes; the construction's packing search finds one at once, and the
+// checker takes it.
+TEST(TightFleet, ShortRunReportsACheckedSolution) {
+    const std::string instance =
+        std::string(FLEET_SHARED_DATA) + "/prplib/kramer2015_setB/UK75_03-B.txt";
+    if (!std::filesystem::exists(instance))
+        GTEST_SKIP() << "benchmark instance not found: " << instance;
+    TempDir dir;
+    const ProgramRun run = runProgram(
+        kRoad.path, {"--progress", "0", "--solution", "run.json", instance, "75", "9", "5"},
+        dir.path());
+    ASSERT_EQ(run.exitStatus, 0) << run.out << run.err;
+    const auto fields = resultsLine(kRoad, dir);
+    expectFiniteObjective(fields, run.out);
+    EXPECT_EQ(fields[6], "time out");
+    const ProgramRun check = runProgram(FLEET_CHECK, {instance, "75", "run.json"}, dir.path());
+    EXPECT_EQ(check.exitStatus, 0) << check.out << check.err;
+}
+
 TEST(RouteDive, FindsTheOptimumThatTheRunThenProves) {
     TempDir dir;
     testing::writeRoadInstance(dir, 3, 20);

@@ -41,15 +41,22 @@ struct ConstructionCase {
     Fleet fleet;
     uint32_t seed;
     int customers;
-    int vehicles;  // 0: total demand over capacity, rounded up
-    int capacity;  // 0: the generator's default
+    int vehicles;      // 0: total demand over capacity, rounded up
+    int capacity;      // 0: the generator's default
+    int minWidth = 0;  // time-window widths; 0: the generator's
+    int maxWidth = 0;
 };
 
 // Roomy and tight fleets in both programs; the tight road case fills its
 // nine trucks to 98 per cent, where insertion alone leaves customers over.
+// The narrow one fills six trucks to 99.8 per cent (29 kg to spare in all)
+// under windows of 2000 to 5000 s: regret insertion leaves customers over
+// from every seed set, and exchanges that only place them one by one never
+// fit them in; only a search that reshuffles whole routes does.
 const ConstructionCase kCases[] = {
     {"RoadRoomy", Fleet::Road, 3, 30, 4, 0},
     {"RoadTight", Fleet::Road, 1, 30, 0, 1500},
+    {"RoadFullUnderNarrowWindows", Fleet::Road, 2, 30, 6, 2385, 2000, 5000},
     {"SeaRoomy", Fleet::Sea, 5, 30, 6, 0},
     {"SeaOneShipPerFewPorts", Fleet::Sea, 2, 20, 8, 0},
 };
@@ -64,6 +71,10 @@ TEST_P(Construction, BuildsExactlyTheFleetWithRoutesPricedAsTheSearchPricesThem)
     options.customers = c.customers;
     if (c.capacity > 0)
         options.capacity = c.capacity;
+    if (c.minWidth > 0) {
+        options.minWidth = c.minWidth;
+        options.maxWidth = c.maxWidth;
+    }
     const InstanceData data = readGenerated(generateInstance(options), c.fleet);
     const SearchInput in = searchInputFor(data, c.fleet);
     int vehicles = c.vehicles;
@@ -81,9 +92,16 @@ TEST_P(Construction, BuildsExactlyTheFleetWithRoutesPricedAsTheSearchPricesThem)
     for (const Route& route : routes) {
         ASSERT_FALSE(route.path.empty());
         EXPECT_NE(route.routeCost, 0.0);
-        EXPECT_LE(route.load, in.vehicleCapacity);
-        for (const Stop& stop : route.path)
+        int load = 0;
+        for (const Stop& stop : route.path) {
             ++visits[stop.customer];
+            const Customer& customer = in.customers[stop.customer];
+            load += customer.demand;
+            EXPECT_GE(stop.serviceStart, customer.readyTime - in.model.epsilon);
+            EXPECT_LE(stop.serviceStart, customer.dueTime + in.model.epsilon);
+        }
+        EXPECT_EQ(route.load, load);
+        EXPECT_LE(load, in.vehicleCapacity);
         // The same sequence priced step by step as a search label: the same
         // schedule, the same cost, to the last bit.
         const Route again = repricedBySearchSteps(in, pathIds(route));
