@@ -476,6 +476,7 @@ std::vector<Route> constructRoutes(const SearchInput& input, int vehicles,
     std::vector<Route> best;
     double bestCost = kInfinite;
     int successes = 0;
+    int packs = 0;
     uint32_t state = 0x9e3779b9u ^ static_cast<uint32_t>(n * 131 + vehicles);
     // Attempts of the insertion, and how many of them may succeed before the
     // construction settles for the best.
@@ -493,9 +494,11 @@ std::vector<Route> constructRoutes(const SearchInput& input, int vehicles,
             seeds.assign(order.begin(), order.begin() + vehicles);
         }
         Solution solution(builder, vehicles);
-        // Until one attempt succeeds, each failed one goes on to the packing search.
+        // Until one attempt succeeds, the first few failed ones go on to the
+        // packing search; at a fleet with no solution it would only take time.
         if (!solution.build(seeds) &&
-            (successes > 0 || !solution.pack(tuning.packSteps * n, nextRandom(state) | 1u)))
+            (successes > 0 || packs++ >= tuning.packTries ||
+             !solution.pack(tuning.packSteps * n, nextRandom(state) | 1u)))
             continue;
         ++successes;
         solution.improve();

@@ -94,6 +94,9 @@ std::vector<TuningEntry> tuningEntries(Tuning& t) {
                         "moves per customer of the packing search after each insertion that left "
                         "customers over: it mostly gets there early, so a new seed set beats a "
                         "longer search"));
+    e.push_back(integer("fleet/construction/packtries", t.construction.packTries, 0, kMostInt,
+                        "failed insertions that go on to the packing search: where it succeeds, "
+                        "one of the first three did on every benchmark file"));
     static const char* const construction[5] = FLEET_BUDGET_NAMES("fleet/construction/time");
     addBudget(e, construction, t.construction.time);
     e.push_back(integer("fleet/restrictedmaster/freshdivisor", t.restrictedMaster.freshDivisor, 1,

@@ -59,6 +59,7 @@ struct ConstructionTuning {
     int32_t attempts = 24;
     int32_t successes = 4;
     int32_t packSteps = 50;
+    int32_t packTries = 8;
     TimeBudget time{0.1};
 };
 
