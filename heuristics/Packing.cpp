@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <numeric>
 #include <utility>
 
 #include "labelling/Extension.h"
@@ -101,10 +100,6 @@ class Packer {
         for (int r = 0; r < vehicles_; ++r)
             total += over(r, load_[r]);
         return total;
-    }
-
-    std::vector<int>& sequence(int side) {
-        return side == kLeft ? draft_.left : draft_.routes[side];
     }
 
     int& tabu(int c, int side) {
@@ -251,7 +246,7 @@ class Packer {
         newA.insert(newA.end(), rb.begin() + m.j, rb.end());
         std::vector<int> newB(rb.begin(), rb.begin() + m.j);
         newB.insert(newB.end(), ra.begin() + m.i, ra.end());
-        if (!drivable(newA, 0, newA.size()) || !drivable(newB, 0, newB.size()))
+        if (!drivable(newA) || !drivable(newB))
             return false;
         const int sides[2] = {m.a, m.b};
         std::vector<int>* routes[2] = {&newA, &newB};
@@ -320,7 +315,7 @@ class Packer {
         }
         if (in < 0) {
             result = base;
-            return base.empty() || drivable(base, 0, base.size());
+            return base.empty() || drivable(base);
         }
         const int len = static_cast<int>(base.size());
         std::vector<std::pair<long, int>> positions;
@@ -403,10 +398,10 @@ class Packer {
         return maker_.extend(label, id, noDuals_, label);
     }
 
-    bool drivable(const std::vector<int>& ids, std::size_t from, std::size_t to) const {
+    bool drivable(const std::vector<int>& ids) const {
         Label label;
-        for (std::size_t k = from; k < to; ++k) {
-            if (!step(label, ids[k]))
+        for (int id : ids) {
+            if (!step(label, id))
                 return false;
         }
         return true;
