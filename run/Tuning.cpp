@@ -96,7 +96,7 @@ std::vector<TuningEntry> tuningEntries(Tuning& t) {
                         "longer search"));
     e.push_back(integer("fleet/construction/packtries", t.construction.packTries, 0, kMostInt,
                         "failed insertions that go on to the packing search: where it succeeds, "
-                        "one of the first three did on every benchmark file"));
+                        "one of the first three did on the fullest benchmark files"));
     static const char* const construction[5] = FLEET_BUDGET_NAMES("fleet/construction/time");
     addBudget(e, construction, t.construction.time);
     e.push_back(integer("fleet/restrictedmaster/freshdivisor", t.restrictedMaster.freshDivisor, 1,
