@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 #include "instance/InstanceData.h"
 
@@ -56,6 +57,11 @@ struct CostModel {
     double epsilon = 0.0;
     RoadFuel roadFuel;
     ShipFuel shipFuel;
+    // The depot's closing time: every route must be back by then. Infinite
+    // when the depot never closes, as the benchmark files are read.
+    double closingTime = std::numeric_limits<double>::infinity();
+
+    bool depotCloses() const { return closingTime < std::numeric_limits<double>::infinity(); }
 
     // A route pays its driver from leaving the depot to the return.
     bool paysDriver() const { return fleet == Fleet::Road; }

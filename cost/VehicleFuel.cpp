@@ -98,7 +98,10 @@ CostModel costModelForInstance(Fleet fleet, const InstanceData& data) {
     const VehicleKind kind = fleet == Fleet::Road ? VehicleKind::Truck : VehicleKind::Ship;
     const VehicleProfile profile =
         data.vehicle && data.vehicle->kind == kind ? *data.vehicle : defaultVehicleProfile(kind);
-    return costModelOf(profile, static_cast<double>(data.upperSpeed));
+    CostModel model = costModelOf(profile, static_cast<double>(data.upperSpeed));
+    if (data.depotDueBinds && data.depotDueTime)
+        model.closingTime = *data.depotDueTime;
+    return model;
 }
 
 }  // namespace fleet

@@ -30,7 +30,8 @@ RoadFuel roadFuelOf(const TruckProfile& truck);
 CostModel costModelOf(const VehicleProfile& profile, double seaSpeedLimit);
 
 // The model of a program's run on an instance: the instance's vehicle (a
-// JSON instance's or one given apart), else the program's default one.
+// JSON instance's or one given apart), else the program's default one; the
+// depot's due time as its closing time where the instance says it binds.
 CostModel costModelForInstance(Fleet fleet, const InstanceData& data);
 
 }  // namespace fleet

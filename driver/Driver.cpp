@@ -14,6 +14,7 @@
 #include "driver/Results.h"
 #include "driver/Signals.h"
 #include "master/MasterProblem.h"
+#include "network/DepotClosing.h"
 #include "run/Clock.h"
 #include "run/scip/TuningParameters.h"
 
@@ -59,6 +60,25 @@ SCIP_RETCODE solveSmallestFleet(const InstanceData& data, const ArcMatrices& arc
         }
         ++settings.v;
     }
+}
+
+// Customers that no route can serve and still be back when the depot closes
+// make the run infeasible; say which before the solve proves it.
+void warnPastClosing(const char* program, const InstanceData& data, const CostModel& model) {
+    if (!model.depotCloses())
+        return;
+    const std::vector<int> past = customersPastClosing(data.customers, model);
+    if (past.empty())
+        return;
+    std::cerr << program << ": no route can serve customer";
+    std::cerr << (past.size() == 1 ? " " : "s ");
+    constexpr std::size_t kNamed = 10;
+    for (std::size_t k = 0; k < past.size() && k < kNamed; ++k)
+        std::cerr << (k == 0 ? "" : ", ") << past[k] + 1;
+    if (past.size() > kNamed)
+        std::cerr << " and " << past.size() - kNamed << " more";
+    std::cerr << " and be back by the depot's closing time " << model.closingTime
+              << ": the run is infeasible\n";
 }
 
 // Every file of the run that a user names or the run names itself.
@@ -178,6 +198,7 @@ int runDriver(int argc, char** argv, const ProgramVariant& variant) {
         if (settings.fleet != FleetRule::Smallest)
             printBanner(settings.n, settings.v);
         settings.model = variant.costModel(data);
+        warnPastClosing(program, data, settings.model);
         arcs = buildArcMatrices(data.customers, settings.n, settings.model);
         solved = settings.fleet == FleetRule::Smallest
                      ? solveSmallestFleet(data, arcs, settings, result)

@@ -15,6 +15,8 @@ bool readRunInstance(const ProgramVariant& variant, const RunOptions& options,
                            : variant.readInstance(path, variant.readerNodeCount(customers), data);
     if (!read)
         return false;
+    if (options.depotCloses)
+        data.depotDueBinds = true;
     if (options.vehicleFile.empty())
         return true;
     VehicleProfile profile;

@@ -116,6 +116,10 @@ std::string readOption(int argc, char** argv, int& i, RunOptions& options) {
         options.version = true;
         return "";
     }
+    if (arg == "--depot-closes") {
+        options.depotCloses = true;
+        return "";
+    }
     const std::string name = arg.substr(0, arg.find('='));
     std::string value;
     if (std::string* file = fileOption(options, arg)) {
@@ -193,6 +197,8 @@ void printUsage(std::ostream& out, const char* program) {
         << "  --fleet RULE        how VEHICLES binds: exact (default: every solution uses\n"
         << "                      that many routes), at-most, or smallest (the fewest routes\n"
         << "                      with a solution, from the demand bound up to VEHICLES)\n"
+        << "  --depot-closes      every route must be back by the depot's due time, as in a\n"
+        << "                      JSON instance, also in a benchmark file\n"
         << "  --search METHOD     the labelling search: bounded (default: completion\n"
         << "                      bounds, least bound first) or basic (the search as\n"
         << "                      first built, which can miss a best route)\n"

@@ -28,6 +28,7 @@ struct RunOptions {
     SearchMethod searchMethod = SearchMethod::Bounded;  // --search
     CutSettings cuts;                                   // --cuts
     FleetRule fleet = FleetRule::Exact;                 // --fleet
+    bool depotCloses = false;  // --depot-closes: a benchmark file's depot due time binds
     bool help = false;
     bool version = false;
     int firstPositional = 1;  // index in argv of INSTANCE

@@ -28,6 +28,9 @@ struct InstanceData {
     // in a JSON instance is it meant as the depot's opening hours.
     double depotReadyTime = 0.0;
     std::optional<double> depotDueTime;  // none: the depot never closes
+    // The due time is the depot's closing time, by which every route must be
+    // back: always in a JSON instance, in a benchmark file when asked for.
+    bool depotDueBinds = false;
     // Names and ids as written (road and JSON files; a maritime file has none).
     std::string depotName;
     std::vector<CustomerIdentity> identities;  // by customer id, or empty

@@ -250,6 +250,8 @@ void readDepot(const Field& d, InstanceData& data) {
     }
     if (auto due = d.optionalMember("due"))
         data.depotDueTime = due->whole(0);
+    // A planner's depot window is its opening hours.
+    data.depotDueBinds = true;
 }
 
 using Matrix = std::vector<std::vector<int32_t>>;

@@ -1,6 +1,8 @@
 #include "labelling/CostCurve.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 
 #include "cost/Crossing.h"
 #include "cost/FuelCost.h"
@@ -164,6 +166,12 @@ void buildCostCurve(Label& label, const std::vector<Customer>& customers, const 
         }
     }
 
+    if (model.depotCloses()) {
+        const ClosingPoint closing = meetClosingTime(label, customers, model, farkas);
+        if (trace != nullptr)
+            trace->closing = closing;
+    }
+
     if (farkas) {
         // Farkas pricing compares labels by dual cost and earliest time only.
         const Breakpoint earliest = curve.back();
@@ -176,6 +184,98 @@ void buildCostCurve(Label& label, const std::vector<Customer>& customers, const 
             std::fputs("error in cost function", stdout);
         }
     }
+}
+
+namespace {
+
+// A point of a curve: the service start at the last customer, the speed of
+// the stretch there, the fuel plus dual cost, and the speed-up steps it takes.
+struct CurvePoint {
+    double time = 0.0;
+    double speed = 0.0;
+    double cost = 0.0;
+    int steps = 0;
+};
+
+// Where the stretch and the way back at one speed are back at the depot
+// `room` after the start of service at the last customer would be with no
+// time left for the way back (`home` its length): the first piece on which
+// that speed lies within the piece's speeds. The curve's ends where it lies
+// beyond them: its own schedule when even that is early enough at its speed,
+// its earliest point when no piece is fast enough.
+CurvePoint backJustInTime(const CostCurve& curve, double latest, int32_t home,
+                          const CostModel& model) {
+    const int m = static_cast<int>(curve.size());
+    const double d = home;
+    const double roomAtSchedule = latest - curve[0].time;
+    const bool scheduleEarlyEnough =
+        roomAtSchedule > 0.0 && (d == 0.0 || d / roomAtSchedule <= curve[0].speed);
+    if (scheduleEarlyEnough)
+        return {curve[0].time, curve[0].speed, curve[0].cost, 0};
+    for (int k = 1; k < m; ++k) {
+        const int32_t stretch = curve[k].distance;
+        const double base = curve[k - 1].time - stretch / curve[k - 1].speed;
+        const double room = latest - base;
+        if (stretch + d == 0.0 || room <= 0.0)
+            continue;
+        const double v = (stretch + d) / room;
+        if (v > curve[k].speed)
+            continue;
+        const double speed = std::max(v, curve[k - 1].speed);
+        const double cost = curve[k - 1].cost + stretchFuelCost(model, stretch, speed) -
+                            stretchFuelCost(model, stretch, curve[k - 1].speed);
+        return {base + stretch / speed, speed, cost, k};
+    }
+    return {curve[m - 1].time, curve[m - 1].speed, curve[m - 1].cost, m - 1};
+}
+
+}  // namespace
+
+ClosingPoint meetClosingTime(Label& label, const std::vector<Customer>& customers,
+                             const CostModel& model, bool farkas) {
+    ClosingPoint closing;
+    const CostCurve& curve = label.curve;
+    if (curve.empty())
+        return closing;
+    const Customer& last = customers[label.path.back().customer];
+    const int32_t home = last.distanceToDepot;
+    const double d = home;
+    const double eps = model.epsilon;
+    // The latest start of service at the last customer that leaves no time
+    // for the way back.
+    const double latest = model.closingTime - last.serviceTime;
+    if (curve.back().time + d / model.upperSpeed - latest > eps) {
+        label.routeCost = 0.0;
+        label.reducedCost = 0.0;
+        closing.effect = ClosingEffect::Late;
+        return closing;
+    }
+    // Back in time from the label's own schedule, the latest point of its
+    // curve, at the home speed: the cost stands.
+    const double vHome = homeSpeed(model);
+    if (curve[0].time + d / vHome - latest <= eps)
+        return closing;
+    const CurvePoint at = backJustInTime(curve, latest, home, model);
+    // The road prices a route where the stretch reaches the home speed, no
+    // later than a point where the stretch is no faster than the way back
+    // that is just in time from it: back in time from there at the home
+    // speed, it is back in time as priced.
+    if (model.paysDriver() && at.time + d / vHome - latest <= eps)
+        return closing;
+
+    const double room = std::max(latest - at.time, d / model.upperSpeed);
+    const double speedHome = d > 0.0 ? std::max(vHome, d / room) : vHome;
+    double cost = at.cost - label.dualCost;
+    if (home > 0)
+        cost += legFuelCost(model, home, speedHome, 0) - homeFuelCost(model, home);
+    if (model.paysDriver()) {
+        const double back = at.time + last.serviceTime + (home > 0 ? d / speedHome : 0.0);
+        cost += truncateToGrid(model.driverCostPerSecond * back, eps);
+    }
+    label.routeCost = cost;
+    label.reducedCost = farkas ? label.dualCost : cost + label.dualCost;
+    closing = {ClosingEffect::Binding, at.steps, at.speed, speedHome};
+    return closing;
 }
 
 double pieceSpeed(const CostCurve& curve, int k, double t) {

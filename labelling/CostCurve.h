@@ -41,11 +41,30 @@ struct SpeedUpStep {
     double routeSpeed = 0.0;
 };
 
+// What the depot's closing time did to a route's cost.
+enum class ClosingEffect {
+    None,     // the route is back in time at the home speed: its cost stands
+    Binding,  // the cost is taken where the route is back just in time
+    Late,     // not even the top speed brings it back in time: no route
+};
+
+// Where a route that must be back by the closing time is priced: the first
+// `steps` speed-up steps of the curve builder, the last of them at
+// `stretchSpeed` (at its own speed when the point is a breakpoint), and the
+// way back at `homeSpeed`.
+struct ClosingPoint {
+    ClosingEffect effect = ClosingEffect::None;
+    int steps = 0;
+    double stretchSpeed = 0.0;
+    double homeSpeed = 0.0;
+};
+
 // What the curve builder did to a label, for reporting the schedule its route
 // cost stands for. Only written when asked for.
 struct CostCurveTrace {
     bool routeCostFromSchedule = false;  // the label's own schedule priced the route
     std::vector<SpeedUpStep> steps;
+    ClosingPoint closing;
 };
 
 // Fills the label's cost curve from its schedule; on the road also sets
@@ -59,6 +78,17 @@ void speedUpSegment(Label& label, const std::vector<Customer>& customers, double
                     double newSpeed, int start, int& anchor, std::vector<double>& savedSpeeds,
                     double startTime, int32_t stretchDistance, const CostModel& model, bool farkas,
                     CostCurveTrace* trace = nullptr);
+
+// The depot's closing time on a label whose curve is built: a route that is
+// late at the home speed is priced where its end and its way back, driven at
+// one speed, bring it back just in time (both legs cost distance x the same
+// fuel per unit at a speed, so equal speeds are the cheapest way to share the
+// time left), or at the curve's ends with the way back faster or slower than
+// the stretch when the curve cannot go further; a route that cannot be back
+// in time even at the top speed loses its cost and is never a route. Sets
+// routeCost and reducedCost where it changes them.
+ClosingPoint meetClosingTime(Label& label, const std::vector<Customer>& customers,
+                             const CostModel& model, bool farkas);
 
 // Piece k of a curve at service start time t at the last customer: the speed of
 // the stretch, and the cost anchored at the piece's early breakpoint k (lower)

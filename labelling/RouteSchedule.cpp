@@ -83,7 +83,20 @@ RouteSchedule scheduleBehindCost(const std::vector<Customer>& customers,
         starts[k] = path[k].serviceStart;
     }
 
-    if (!model.paysDriver() || trace.routeCostFromSchedule) {
+    double speedHome = homeSpeed(model);
+    if (trace.closing.effect == ClosingEffect::Late) {
+        return schedule;
+    } else if (trace.closing.effect == ClosingEffect::Binding) {
+        const ClosingPoint& at = trace.closing;
+        for (int i = 0; i < at.steps; ++i) {
+            const SpeedUpStep& step = trace.steps[static_cast<std::size_t>(i)];
+            applyStretch(path, customers, step, i + 1 == at.steps ? at.stretchSpeed : step.speed,
+                         speeds, starts);
+        }
+        schedule.source = CostSource::ClosingTime;
+        schedule.step = at.steps - 1;
+        speedHome = at.homeSpeed;
+    } else if (!model.paysDriver() || trace.routeCostFromSchedule) {
         schedule.source = CostSource::PathSchedule;
     } else {
         for (std::size_t i = 0; i < trace.steps.size(); ++i) {
@@ -121,7 +134,7 @@ RouteSchedule scheduleBehindCost(const std::vector<Customer>& customers,
     }
     ScheduledLeg home;
     home.distance = customers[path[n - 1].customer].distanceToDepot;
-    home.speed = homeSpeed(model);
+    home.speed = speedHome;
     home.load = 0;
     home.travelTime = static_cast<double>(home.distance) / home.speed;
     schedule.legs.push_back(home);

@@ -31,13 +31,15 @@ enum class CostSource {
     PathSchedule,   // the schedule the extension wrote, the way back at its fixed speed
     SpeedUpStep,    // a step of the curve builder that drove the end of the path faster
     NotExtendable,  // the extension refused the sequence, so there is no schedule
+    ClosingTime,    // the end of the path and the way back sped up to be back when the depot closes
 };
 
 // The schedule that a route's cost was computed from, with the cost that the
 // cost code gives the route. The depot is left at time 0.
 struct RouteSchedule {
     CostSource source = CostSource::Unpriced;
-    int step = -1;  // SpeedUpStep: the position of that step among the builder's steps
+    int step = -1;  // SpeedUpStep, ClosingTime: the position of that step among the builder's
+                    // steps (-1: the extension's own schedule)
     std::vector<ScheduledStop> stops;
     std::vector<ScheduledLeg> legs;
     double returnTime = 0.0;
@@ -50,7 +52,9 @@ struct RouteSchedule {
 // when it set the route cost, it returns the schedule behind that cost: the
 // extension's own schedule, or that schedule with the stretches the builder
 // sped up, each from its start position and start time, up to and including
-// the stretch at the speed the cost priced.
+// the stretch at the speed the cost priced; or, for a route that the depot's
+// closing time made faster, the stretches up to the point where it is back
+// just in time, with the way back at the speed that makes it so.
 RouteSchedule scheduleBehindCost(const std::vector<Customer>& customers,
                                  const std::vector<int>& customerIds, const CostModel& model,
                                  const BitMatrix& lowerSpeedArcs);

@@ -3,6 +3,8 @@
 #include <cassert>
 #include <cstddef>
 
+#include "network/DepotClosing.h"
+
 namespace fleet {
 namespace {
 
@@ -73,6 +75,13 @@ BitMatrix buildLowerSpeedArcs(const std::vector<Customer>& customers, double low
 ArcMatrices buildArcMatrices(const std::vector<Customer>& customers, int n,
                              const CostModel& model) {
     ArcMatrices arcs;
+    if (model.depotCloses()) {
+        // The windows the search reads.
+        const std::vector<Customer> closed = withinClosingTime(customers, model);
+        arcs.feasibleArcs = buildFeasibleArcs(closed, n, model);
+        arcs.lowerSpeedArcs = buildLowerSpeedArcs(closed, model.lowerSpeed, n, model.epsilon);
+        return arcs;
+    }
     arcs.feasibleArcs = buildFeasibleArcs(customers, n, model);
     arcs.lowerSpeedArcs = buildLowerSpeedArcs(customers, model.lowerSpeed, n, model.epsilon);
     return arcs;

@@ -20,7 +20,8 @@ BitMatrix buildLowerSpeedArcs(const std::vector<Customer>& customers, double low
                               double epsilon);
 
 // The two matrices of a run, built once from the instance: the pricer, the
-// construction and the solution report read the same sets.
+// construction and the solution report read the same sets. When the depot
+// closes they hold the windows cut to it (see DepotClosing.h).
 struct ArcMatrices {
     BitMatrix feasibleArcs;
     BitMatrix lowerSpeedArcs;

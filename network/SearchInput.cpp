@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "network/DepotClosing.h"
+
 namespace fleet {
 
 void packArcWords(SearchInput& input) {
@@ -14,7 +16,7 @@ SearchInput makeSearchInput(const InstanceData& data, int n, const CostModel& mo
     SearchInput search;
     search.model = model;
     search.numCustomers = n;
-    search.customers = data.customers;
+    search.customers = withinClosingTime(data.customers, model);
     search.feasibleArcs = arcs.feasibleArcs;
     search.lowerSpeedArcs = arcs.lowerSpeedArcs;
     search.vehicleCapacity = data.vehicleCapacity;

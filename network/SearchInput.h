@@ -41,7 +41,8 @@ enum class SearchMethod { Basic, Bounded };
 struct SearchInput {
     CostModel model;
     int numCustomers = 0;
-    std::vector<Customer> customers;  // position = id, numCustomers records
+    std::vector<Customer> customers;  // position = id, numCustomers records; windows
+                                      // cut to the depot's closing time
     BitMatrix feasibleArcs;           // n x n, diagonal set
     BitMatrix lowerSpeedArcs;         // n x n, diagonal = the arc from the depot
     int vehicleCapacity = 0;

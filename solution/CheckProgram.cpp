@@ -23,6 +23,8 @@ const char* const kUsage =
     "options:\n"
     "  --vehicles V   VRPLIB files only: the fleet size to check (a JSON file holds it)\n"
     "  --vehicle FILE the vehicle (JSON) the run was given with --vehicle\n"
+    "  --depot-closes a benchmark instance's depot due time is its closing time, as the run\n"
+    "                 was told with --depot-closes (a JSON instance's always is)\n"
     "  --help         this text\n"
     "  --version      the checker's version\n"
     "Exit status: 0 when the solution has no violation and its costs agree, 1 when it has\n"
@@ -88,6 +90,7 @@ bool readCheckedInstance(const std::string& path, const std::string& text, int n
 struct CheckOptions {
     std::optional<int> vehicles;
     std::string vehicleFile;
+    bool depotCloses = false;
     int firstPositional = 1;
     std::optional<int> exitStatus;
 };
@@ -117,6 +120,10 @@ CheckOptions parseCheckOptions(int argc, char** argv) {
             std::cout << "fleet-check " << FLEET_VERSION << "\n";
             options.exitStatus = 0;
             return options;
+        }
+        if (arg == "--depot-closes") {
+            options.depotCloses = true;
+            continue;
         }
         if (arg == "--vehicles" || arg.rfind("--vehicles=", 0) == 0) {
             std::string value;
@@ -174,6 +181,8 @@ int runChecker(int argc, char** argv) {
     InstanceData data;
     if (!readCheckedInstance(instancePath, *instanceText, n, vehicleFile, data))
         return 2;
+    if (options.depotCloses)
+        data.depotDueBinds = true;
     const bool maritime = data.vehicle && data.vehicle->kind == VehicleKind::Ship;
     const CostModel model = costModelForInstance(maritime ? Fleet::Sea : Fleet::Road, data);
 

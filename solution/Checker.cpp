@@ -100,11 +100,22 @@ class RouteCheck {
             report("", "column \"" + route.column + "\" is not its customers' column " + name +
                            " (x, then each customer's number less one)");
         }
-        if (route.costSource != "path schedule" && route.costSource != "sped-up stretch") {
+        if (route.costSource != "path schedule" && route.costSource != "sped-up stretch" &&
+            route.costSource != "closing time") {
             report("", "cost schedule \"" + route.costSource +
-                           "\" is neither \"path schedule\" nor \"sped-up stretch\"");
+                           "\" is not \"path schedule\", \"sped-up stretch\" or \"closing "
+                           "time\"");
         }
         return load;
+    }
+
+    // The return against the depot's closing time, where it binds.
+    void checkClosing(double returnTime) {
+        const double closing = model_.closingTime;
+        if (model_.depotCloses() && returnTime > closing + timeTolerance(closing, model_)) {
+            report(", back at the depot",
+                   "arrives at " + num(returnTime) + ", after the depot closes at " + num(closing));
+        }
     }
 
     // The times at stop i against the instance: `earliest` is the departure
@@ -228,6 +239,7 @@ class RouteCheck {
                                                       ", before departure " + num(departure) +
                                                       " + distance / speed = " + num(earliest));
                 }
+                checkClosing(route.returnTime);
                 break;
             }
             const StopReport& s = route.customers[i];
@@ -560,6 +572,14 @@ CheckReport checkVrplib(const CheckInput& input, const VrplibSolution& solution,
             }
             t += c.serviceTime;
             previous = node;
+        }
+        if (previous != 0)
+            t += static_cast<double>(distanceBetween(customers, previous, 0)) / model.upperSpeed;
+        if (model.depotCloses() &&
+            t > model.closingTime + timeTolerance(model.closingTime, model)) {
+            violations.push_back(name + ": at the top speed it is back at the depot at " + num(t) +
+                                 " at the earliest, after the depot closes at " +
+                                 num(model.closingTime));
         }
         if (static_cast<double>(load) - model.epsilon > input.data.vehicleCapacity) {
             violations.push_back(name + ": carries " + std::to_string(load) +

@@ -5,6 +5,7 @@
 
 #include "cost/FuelCost.h"
 #include "labelling/RouteSchedule.h"
+#include "network/DepotClosing.h"
 
 namespace fleet {
 namespace {
@@ -22,6 +23,8 @@ const char* sourceName(CostSource source) {
             return "path schedule";
         case CostSource::SpeedUpStep:
             return "sped-up stretch";
+        case CostSource::ClosingTime:
+            return "closing time";
         case CostSource::NotExtendable:
             return "not extendable";
         case CostSource::Unpriced:
@@ -30,13 +33,17 @@ const char* sourceName(CostSource source) {
     return "unpriced";
 }
 
+// `searched` are the customers as the search read them (windows cut to the
+// depot's closing time), so that the replay prices as the search did; the
+// report gives the instance's own windows.
 RouteReport routeReport(const SolutionColumn& column, const InstanceData& data,
-                        const CostModel& model, const BitMatrix& lowerSpeedArcs) {
+                        const std::vector<Customer>& searched, const CostModel& model,
+                        const BitMatrix& lowerSpeedArcs) {
     RouteReport route;
     route.column = column.name;
     route.cost = column.cost;
     const RouteSchedule schedule =
-        scheduleBehindCost(data.customers, column.customerIds, model, lowerSpeedArcs);
+        scheduleBehindCost(searched, column.customerIds, model, lowerSpeedArcs);
     route.costSource = sourceName(schedule.source);
     const bool scheduled = schedule.stops.size() == column.customerIds.size();
 
@@ -130,8 +137,9 @@ SolutionReport buildReport(const RunRequest& request, const RunResult& result,
     report.nodes = result.nodes;
     report.columns = result.columns;
     report.pricedColumns = result.pricedColumns;
+    const std::vector<Customer> searched = withinClosingTime(data.customers, model);
     for (const SolutionColumn& column : result.solution)
-        report.routes.push_back(routeReport(column, data, model, lowerSpeedArcs));
+        report.routes.push_back(routeReport(column, data, searched, model, lowerSpeedArcs));
     return report;
 }
 
