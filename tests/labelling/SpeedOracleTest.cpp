@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "labelling/PricingDuals.h"
 #include "labelling/RouteSchedule.h"
 #include "network/ArcMatrices.h"
+#include "network/DepotClosing.h"
 #include "support/SpeedOracle.h"
 
 namespace fleet {
@@ -194,8 +196,12 @@ TEST(SpeedOracle, FindsTheClosedFormOfOneLeg) {
         OracleStop stop;
         int32_t home;
         double cost;
+        double closing = std::numeric_limits<double>::infinity();
     };
     const double vRef = road.costOptimalSpeed;
+    // Out and back at one speed, just in time for the closing.
+    const double roadShared = 60000.0 / (3200.0 - 600.0);
+    const double seaShared = 200.0 / (14.0 - 2.0);
     const std::vector<Case> cases = {
         {"road, free: the cost-optimal speed",
          Fleet::Road,
@@ -222,9 +228,30 @@ TEST(SpeedOracle, FindsTheClosedFormOfOneLeg) {
          {0, 6, 2, 5, 100},
          80,
          oracleLegFuel(s, 100, 100 / 6.0, 0) + oracleLegFuel(s, 80, sea.lowerSpeed, 0)},
+        {"road, the depot closes early: out and back at one speed",
+         Fleet::Road,
+         {0, 6000, 600, 500, 30000},
+         30000,
+         oracleLegFuel(r, 30000, roadShared, 500) + oracleLegFuel(r, 30000, roadShared, 0) +
+             wage * 3200,
+         3200},
+        {"road, late window and an early closing: the way back alone faster",
+         Fleet::Road,
+         {4000, 8000, 600, 500, 20000},
+         20000,
+         oracleLegFuel(r, 20000, road.lowerSpeed, 500) + oracleLegFuel(r, 20000, 20000 / 850.0, 0) +
+             wage * 5450,
+         5450},
+        {"sea, the depot closes early: out and back at one speed",
+         Fleet::Sea,
+         {0, 30, 2, 5, 100},
+         100,
+         oracleLegFuel(s, 200, seaShared, 0),
+         14},
     };
     for (const Case& c : cases) {
-        const testing::OracleModel& m = c.fleet == Fleet::Road ? r : s;
+        testing::OracleModel m = c.fleet == Fleet::Road ? r : s;
+        m.latestReturn = c.closing;
         const OracleBracket b = optimiseSpeeds({{c.stop}, c.home}, m, stepOf(c.fleet));
         ASSERT_TRUE(b.feasible) << c.name;
         EXPECT_LE(b.lower, c.cost + 1e-9) << c.name;
@@ -296,6 +323,108 @@ TEST(RoutePricing, MatchesTheLeastCostScheduleOnATableOfSequences) {
 
         EXPECT_NEAR(exactCostOf(s, model), s.routeCost, allowance) << c.name;
         expectScheduleKeepsTheModel(s, c, model);
+    }
+}
+
+const SequenceCase& sequenceNamed(const std::string& name) {
+    for (const SequenceCase& c : sequenceTable()) {
+        if (c.name == name)
+            return c;
+    }
+    ADD_FAILURE() << "no sequence " << name;
+    return sequenceTable().front();
+}
+
+// What the depot's closing time does to a route.
+enum class Closing { Free, Binds, Late };
+
+struct ClosingCase {
+    std::string sequence;  // of the table above
+    double earlier;        // the closing time, this long before the return without it
+    Closing expected;
+};
+
+// The route's program price and schedule with the windows the search reads.
+RouteSchedule closedSchedule(const SequenceCase& c, const CostModel& model) {
+    const std::vector<Customer> customers = withinClosingTime(customersOf(c), model);
+    const int n = static_cast<int>(customers.size());
+    std::vector<int> ids(n);
+    for (int k = 0; k < n; ++k)
+        ids[k] = k;
+    const BitMatrix waits = buildLowerSpeedArcs(customers, model.lowerSpeed, n, model.epsilon);
+    return scheduleBehindCost(customers, ids, model, waits);
+}
+
+// The closing time against the oracle's least-cost schedule, whose way back
+// is a decision once the depot closes: a closing time that leaves the route
+// as it was, one that makes the end of the route and the way back faster
+// together (one stop or several), one that only the way back can meet (the
+// last service cannot start earlier or already drives faster than the way
+// back needs), and one that no speed meets.
+TEST(RoutePricing, MeetsTheDepotsClosingTimeAsTheOracleDoes) {
+    const std::vector<ClosingCase> table = {
+        {"road wide window", -50.0, Closing::Free},
+        {"road wide window", 261.0, Closing::Binds},
+        {"road wide window", 600.0, Closing::Late},
+        {"road waits for a late window", 100.0, Closing::Binds},
+        {"road waits for a late window", 300.0, Closing::Late},
+        {"road due time needs more than the cost-optimal speed", 80.0, Closing::Binds},
+        {"road second due time sets a common speed", 150.0, Closing::Binds},
+        {"road waits twice", 200.0, Closing::Binds},
+        {"road middle window between two tight ones", 120.0, Closing::Binds},
+        {"road first due time pinned, then the cost-optimal speed", 150.0, Closing::Binds},
+        {"road first due time pinned, then the cost-optimal speed", 300.0, Closing::Binds},
+        {"road first due time pinned, then the cost-optimal speed", 450.0, Closing::Late},
+        {"road waits at the first, then a tight second window", 100.0, Closing::Binds},
+        {"road last window opens late after a tight first", 150.0, Closing::Binds},
+        {"sea first due time pinned, then the lower speed", 1.0, Closing::Binds},
+        {"sea first due time pinned, then the lower speed", 3.0, Closing::Binds},
+        {"road heavy loads on wide windows", 400.0, Closing::Binds},
+        {"road heavy loads on wide windows", 10000.0, Closing::Late},
+        {"sea wide window", -1.0, Closing::Free},
+        {"sea wide window", 2.2, Closing::Binds},
+        {"sea wide window", 5.5, Closing::Late},
+        {"sea waits for a late window", 1.0, Closing::Binds},
+        {"sea second due time sets a common speed", 1.5, Closing::Binds},
+        {"sea middle window between two tight ones", 1.0, Closing::Binds},
+    };
+    for (const ClosingCase& k : table) {
+        const SequenceCase& c = sequenceNamed(k.sequence);
+        const std::string name = c.name + ", closing " + std::to_string(k.earlier) + " earlier";
+        const CostModel open = modelOf(c.fleet);
+        const OracleRoute route{c.stops, c.distanceHome};
+        const OracleBracket free = optimiseSpeeds(route, oracleModelOf(open), stepOf(c.fleet));
+        ASSERT_TRUE(free.feasible) << name;
+        const double freeReturn = free.serviceStarts.back() + c.stops.back().serviceTime +
+                                  c.distanceHome / oracleModelOf(open).homeSpeed;
+        CostModel model = open;
+        model.closingTime = freeReturn - k.earlier;
+
+        const OracleBracket best = optimiseSpeeds(route, oracleModelOf(model), stepOf(c.fleet));
+        const RouteSchedule s = closedSchedule(c, model);
+        if (k.expected == Closing::Late) {
+            EXPECT_FALSE(best.feasible) << name;
+            EXPECT_TRUE(s.source == CostSource::NotExtendable || s.source == CostSource::Unpriced)
+                << name;
+            continue;
+        }
+        ASSERT_TRUE(best.feasible) << name;
+        ASSERT_NE(s.source, CostSource::NotExtendable) << name;
+        ASSERT_NE(s.source, CostSource::Unpriced) << name;
+        EXPECT_EQ(s.source == CostSource::ClosingTime, k.expected == Closing::Binds) << name;
+        const double allowance = testing::priceTruncation(model, s.legs.size());
+        EXPECT_GE(s.routeCost, best.lower - allowance) << name;
+        EXPECT_LE(s.routeCost, best.upper + allowance) << name;
+        EXPECT_NEAR(exactCostOf(s, model), s.routeCost, allowance) << name;
+        EXPECT_LE(s.returnTime, model.closingTime + 1e-6) << name;
+        expectScheduleKeepsTheModel(s, c, model);
+        EXPECT_LE(s.legs.back().speed, model.upperSpeed + 1e-9) << name;
+        EXPECT_GE(s.legs.back().speed, oracleModelOf(model).homeSpeed - 1e-9) << name;
+        if (k.expected == Closing::Binds) {
+            // Dearer than without the closing time: it changes the route.
+            EXPECT_GT(best.lower, free.upper) << name;
+            EXPECT_NEAR(s.returnTime, model.closingTime, 1e-6) << name;
+        }
     }
 }
 

@@ -9,8 +9,11 @@
 // its window, and a vehicle that arrives early waits; every leg is driven at
 // one speed within [lower, upper]; the way back is driven at the fixed speed
 // that route costs price it with (the road's cost-optimal speed, the sea's
-// lowest). Road fuel depends on distance, speed and the load still on board
-// (the demand of this stop and of every later one, nothing on the way back),
+// lowest), or, when the depot would be closed by then, at the speed that is
+// back just when it closes (that speed is the least cost of the time left:
+// fuel and wage of the way back only fall as it gets more time, up to the
+// home speed), and no faster than the upper speed. Road fuel depends on distance, speed and the
+// load still on board (the demand of this stop and of every later one, nothing on the way back),
 // and the driver is paid from time 0 to the return. Sea fuel depends on
 // distance and speed alone, and there is no wage.
 //
@@ -56,12 +59,17 @@ struct OracleModel {
     double upperSpeed = 0.0;
     double homeSpeed = 0.0;  // of the way back
     double wagePerSecond = 0.0;
+    double latestReturn = std::numeric_limits<double>::infinity();  // the depot's closing time
 };
 
 inline OracleModel oracleModelOf(const CostModel& m) {
     const bool road = m.fleet == Fleet::Road;
-    return {m.fleet, m.lowerSpeed, m.upperSpeed, road ? m.costOptimalSpeed : m.lowerSpeed,
-            road ? m.driverCostPerSecond : 0.0};
+    return {m.fleet,
+            m.lowerSpeed,
+            m.upperSpeed,
+            road ? m.costOptimalSpeed : m.lowerSpeed,
+            road ? m.driverCostPerSecond : 0.0,
+            m.closingTime};
 }
 
 // The program's road costs are cut to a grid of epsilon; this grid is so fine
@@ -257,6 +265,26 @@ inline OraclePrefix oracleExtend(const OraclePrefix& before, const OracleStop& s
     return p;
 }
 
+// The way back from leaving the last stop at `leave`: its fuel and the
+// return; false when not even the upper speed is back by the closing time.
+// Leaving earlier never makes it dearer, so rounding the last start down to
+// the grid keeps the lower bracket below the least cost.
+inline bool oracleWayBack(const OracleModel& m, int32_t distance, double leave, double& fuel,
+                          double& back) {
+    const double d = static_cast<double>(distance);
+    back = leave + d / m.homeSpeed;
+    if (back <= m.latestReturn) {
+        fuel = oracleLegFuel(m, distance, m.homeSpeed, 0);
+        return true;
+    }
+    const double room = m.latestReturn - leave;
+    if (distance == 0 || room <= 0.0 || room * m.upperSpeed < d * (1.0 - 1e-9))
+        return false;
+    fuel = oracleLegFuel(m, distance, std::min(m.upperSpeed, d / room), 0);
+    back = m.latestReturn;
+    return true;
+}
+
 // The route that returns to the depot from `p`: its cost bracket, and the
 // grid time at the last stop of the schedule that costs `upper`.
 inline OracleBracket oracleFinish(const OraclePrefix& p, int32_t distanceHome, const OracleModel& m,
@@ -264,10 +292,13 @@ inline OracleBracket oracleFinish(const OraclePrefix& p, int32_t distanceHome, c
     OracleBracket b;
     if (!p.feasible())
         return b;
-    const double homeTime = static_cast<double>(distanceHome) / m.homeSpeed;
-    const double home = oracleLegFuel(m, distanceHome, m.homeSpeed, 0) + p.loadFuel;
     for (std::size_t j = 0; j < p.times.size(); ++j) {
-        const double wage = m.wagePerSecond * (p.times[j] + p.serviceTime + homeTime);
+        double fuel = 0.0;
+        double back = 0.0;
+        if (!oracleWayBack(m, distanceHome, p.times[j] + p.serviceTime, fuel, back))
+            continue;
+        const double wage = m.wagePerSecond * back;
+        const double home = fuel + p.loadFuel;
         if (!p.loose.empty())
             b.lower = std::min(b.lower, p.loose[j] + wage + home);
         if (p.tight[j] + wage + home < b.upper) {
