@@ -1,7 +1,9 @@
 #pragma once
 
 // The independent check of the branch-and-price optimum: every elementary
-// route that the label extension accepts, priced by the project's cost code,
+// route that the label extension accepts (on the windows the search reads,
+// cut to the depot's closing time where it binds), priced by the project's
+// cost code,
 // and the set-partitioning problem with exactly v routes over all of them,
 // solved by SCIP as a plain MIP.
 
@@ -21,6 +23,7 @@
 #include "instance/InstanceData.h"
 #include "labelling/CostCurve.h"
 #include "labelling/Extension.h"
+#include "network/DepotClosing.h"
 #include "network/SearchInput.h"
 #include "run/FleetSize.h"
 #include "support/RunProgram.h"
@@ -36,18 +39,18 @@ struct RouteEnumeration {
 class RouteEnumerator {
   public:
     RouteEnumerator(const InstanceData& data, int n, const ProgramVariant& variant)
-        : data_(data),
-          n_(n),
+        : n_(n),
           model_(variant.costModel(data)),
+          customers_(withinClosingTime(data.customers, model_)),
           arcs_(arcsFor(data, n, model_)),
           duals_(PricingDuals::none(static_cast<int>(data.customers.size()))),
-          maker_(data.customers, model_, arcs_.lowerSpeedArcs, arcs_.feasibleArcs,
+          maker_(customers_, model_, arcs_.lowerSpeedArcs, arcs_.feasibleArcs,
                  static_cast<double>(data.vehicleCapacity)) {}
 
     RouteEnumeration run() {
         RouteEnumeration result;
         Label label;
-        for (const Customer& c : data_.customers) {
+        for (const Customer& c : customers_) {
             if (c.id < 0 || c.id >= n_ || !arcs_.feasibleArcs[c.id][c.id])
                 continue;
             // As in the search, a first customer the extension refuses (capacity, or out
@@ -75,7 +78,7 @@ class RouteEnumerator {
                 it->second = label.routeCost;
         }
         Label next;
-        for (const Customer& u : data_.customers) {
+        for (const Customer& u : customers_) {
             if (u.id < 0 || u.id >= n_ || label.visits(u.id))
                 continue;
             if (!arcs_.feasibleArcs[label.lastCustomer()][u.id])
@@ -87,9 +90,9 @@ class RouteEnumerator {
         }
     }
 
-    const InstanceData& data_;
     int n_;
     CostModel model_;
+    std::vector<Customer> customers_;  // as the search reads them
     ArcMatrices arcs_;
     PricingDuals duals_;
     LabelMaker maker_;

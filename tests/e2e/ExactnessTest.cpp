@@ -31,7 +31,8 @@ struct ExactnessCase {
     int minWidth;  // 0: the generator's default windows
     int maxWidth;
     Outcome outcome;
-    bool branches;  // the root LP is fractional without cuts
+    bool branches;    // the root LP is fractional without cuts
+    int closing = 0;  // the depot's due time, a closing time under --depot-closes; 0: none
 };
 
 // Wide and narrow windows, roomy and tight capacities, both programs; the
@@ -54,6 +55,11 @@ const ExactnessCase kCases[] = {
     {"SeaNarrowWindowsBranching", Fleet::Sea, 8, 7, 2, 0, 60, 150, Outcome::Optimum, true},
     {"SeaTightCapacityBranching", Fleet::Sea, 12, 7, 3, 25, 60, 150, Outcome::Optimum, true},
     {"SeaTightCapacityOneShip", Fleet::Sea, 1, 6, 1, 25, 60, 150, Outcome::Infeasible, false},
+    // A closing time that changes the optimum (of 120.96 without it, and
+    // 799.58 at sea), and one that no pair of routes meets.
+    {"RoadDepotClosesEarly", Fleet::Road, 6, 7, 2, 0, 0, 0, Outcome::Optimum, false, 16000},
+    {"RoadDepotClosesTooEarly", Fleet::Road, 6, 7, 2, 0, 0, 0, Outcome::Infeasible, false, 12000},
+    {"SeaDepotClosesEarly", Fleet::Sea, 4, 6, 2, 0, 0, 0, Outcome::Optimum, false, 360},
 };
 
 GeneratorOptions optionsOf(const ExactnessCase& c) {
@@ -76,18 +82,31 @@ TEST_P(Exactness, ProgramOptimumEqualsTheEnumeratedSetPartitioning) {
     const ExactnessCase& c = GetParam();
     const bool road = c.fleet == Fleet::Road;
     const ProgramVariant variant = road ? roadfleetVariant() : seafleetVariant();
-    const GeneratedInstance generated = generateInstance(optionsOf(c));
+    GeneratedInstance generated = generateInstance(optionsOf(c));
+    if (c.closing > 0)
+        generated.dueTime[0] = c.closing;
     TempDir dir;
     dir.write("instance.txt", road ? roadFormat(generated) : maritimeFormat(generated));
 
     InstanceData data = prepareInstanceData(c.customers + 1);
     ASSERT_TRUE(variant.readInstance(dir.file("instance.txt").string(),
                                      variant.readerNodeCount(c.customers), data));
+    data.depotDueBinds = c.closing > 0;
     const RouteEnumeration routes = RouteEnumerator(data, c.customers, variant).run();
     EXPECT_EQ(routes.unpriced, 0);
     const std::optional<double> check =
         setPartitioningOptimum(routes, c.customers, FleetSize::exactly(c.vehicles));
     ASSERT_EQ(check.has_value(), c.outcome == Outcome::Optimum) << "the table is out of date";
+    if (c.closing > 0) {
+        // The closing time binds: without it the optimum is lower, or exists.
+        data.depotDueBinds = false;
+        const std::optional<double> open =
+            setPartitioningOptimum(RouteEnumerator(data, c.customers, variant).run(), c.customers,
+                                   FleetSize::exactly(c.vehicles));
+        ASSERT_TRUE(open.has_value()) << "the table is out of date";
+        if (check)
+            EXPECT_GT(*check, *open * (1.0 + 1e-6)) << "the table is out of date";
+    }
 
     // Both searches, with the master's cuts and without, each run in a folder
     // of its own for its results file.
@@ -108,6 +127,8 @@ TEST_P(Exactness, ProgramOptimumEqualsTheEnumeratedSetPartitioning) {
         TempDir runDir;
         runDir.write("instance.txt", testing::readFile(dir.file("instance.txt")));
         std::vector<std::string> options = {"--search", setting.method, "--cuts", setting.cuts};
+        if (c.closing > 0)
+            options.push_back("--depot-closes");
         if (setting.tuning != nullptr) {
             runDir.write("tuning.set", setting.tuning);
             options.insert(options.end(), {"--set", "tuning.set"});

@@ -117,9 +117,12 @@ BestRoute searchBest(const SearchInput& in, const DualTerms& d) {
     return best;
 }
 
-// What a solution's route is priced at (NaN where the pricing refuses it).
-double priceOf(const SearchInput& in, const std::vector<int>& ids) {
+// What a solution's route is priced at (NaN where the pricing refuses it),
+// and which schedule prices it.
+double priceOf(const SearchInput& in, const std::vector<int>& ids, CostSource* source = nullptr) {
     const RouteSchedule s = scheduleBehindCost(in.customers, ids, in.model, in.lowerSpeedArcs);
+    if (source != nullptr)
+        *source = s.source;
     const bool priced = s.source != CostSource::NotExtendable && s.source != CostSource::Unpriced;
     return priced ? s.routeCost : std::nan("");
 }
@@ -132,14 +135,18 @@ struct InstanceCase {
     int customers;
     int capacityInDemands;  // vehicle capacity in units of the largest demand
     double width;           // of the windows, as a share of the horizon
+    double closing = 0.0;   // the depot's closing time as a share of the horizon; 0: never
 };
 
-// Tight to wide windows, two to three customers' worth of capacity.
+// Tight to wide windows, two to three customers' worth of capacity; a depot
+// that closes early enough that some routes are late whatever their speed
+// and others must hurry home.
 const std::vector<InstanceCase>& instanceTable() {
     static const std::vector<InstanceCase> table = {
-        {Fleet::Road, 101, 9, 3, 0.25},  {Fleet::Road, 113, 10, 2, 0.35},
-        {Fleet::Road, 103, 11, 3, 0.15}, {Fleet::Sea, 201, 9, 3, 0.3},
-        {Fleet::Sea, 202, 10, 2, 0.6},   {Fleet::Sea, 212, 11, 2, 0.25},
+        {Fleet::Road, 101, 9, 3, 0.25},      {Fleet::Road, 113, 10, 2, 0.35},
+        {Fleet::Road, 103, 11, 3, 0.15},     {Fleet::Sea, 201, 9, 3, 0.3},
+        {Fleet::Sea, 202, 10, 2, 0.6},       {Fleet::Sea, 212, 11, 2, 0.25},
+        {Fleet::Road, 101, 9, 3, 0.25, 0.8}, {Fleet::Sea, 201, 9, 3, 0.3, 0.7},
     };
     return table;
 }
@@ -155,10 +162,19 @@ GeneratedInstance generatedOf(const InstanceCase& c) {
     return generateInstance(o);
 }
 
-SearchInput inputOf(const GeneratedInstance& g, Fleet fleet) {
-    SearchInput in = testing::searchInputFor(testing::readGenerated(g, fleet), fleet);
+// The search's input; the depot closes at `closing` x its due time when given.
+SearchInput inputOf(const InstanceData& data, Fleet fleet, double closing = 0.0) {
+    CostModel model = costModelFor(fleet, data);
+    if (closing > 0.0)
+        model.closingTime = closing * *data.depotDueTime;
+    const int n = static_cast<int>(data.customers.size());
+    SearchInput in = makeSearchInput(data, n, model, buildArcMatrices(data.customers, n, model));
     in.maxRoutesPerCall = 5;
     return in;
+}
+
+SearchInput inputOf(const GeneratedInstance& g, Fleet fleet) {
+    return inputOf(testing::readGenerated(g, fleet), fleet);
 }
 
 // A grid of a minute or of 0.4 maritime hours: routes are checked against
@@ -172,16 +188,22 @@ struct Enumerated {
     RouteTree tree;
     std::vector<std::vector<int>> ids;  // by node
     std::vector<double> price;          // the program's, by node
+    std::vector<CostSource> source;     // of the program's price, by node
 };
 
-Enumerated enumerated(const std::string& name, SearchInput in, const BitMatrix& arcs) {
-    Enumerated e{name, std::move(in), {}, {}, {}};
-    e.tree = testing::enumerateRoutes(e.in.customers, arcs, e.in.vehicleCapacity, e.in.model,
+// The routes over `arcs` on the instance's own windows `customers` (those
+// the search reads are cut to the depot's closing time): a route that cannot
+// be back in time costs infinity in the tree.
+Enumerated enumerated(const std::string& name, SearchInput in,
+                      const std::vector<Customer>& customers, const BitMatrix& arcs) {
+    Enumerated e{name, std::move(in), {}, {}, {}, {}};
+    e.tree = testing::enumerateRoutes(customers, arcs, e.in.vehicleCapacity, e.in.model,
                                       treeStep(e.in.model.fleet), 200000);
     EXPECT_TRUE(e.tree.complete) << name;
     for (std::size_t i = 0; i < e.tree.nodes.size(); ++i) {
         e.ids.push_back(e.tree.idsOf(static_cast<int32_t>(i)));
-        e.price.push_back(priceOf(e.in, e.ids.back()));
+        e.source.emplace_back();
+        e.price.push_back(priceOf(e.in, e.ids.back(), &e.source.back()));
     }
     return e;
 }
@@ -194,9 +216,13 @@ std::vector<Enumerated> enumeratedTable(Fleet fleet) {
         std::ostringstream name;
         name << (fleet == Fleet::Road ? "road" : "sea") << " seed " << c.seed << " customers "
              << c.customers;
-        SearchInput in = inputOf(generatedOf(c), fleet);
-        const BitMatrix arcs = in.feasibleArcs;
-        out.push_back(enumerated(name.str(), std::move(in), arcs));
+        if (c.closing > 0.0)
+            name << " closing at " << c.closing;
+        const InstanceData data = testing::readGenerated(generatedOf(c), fleet);
+        SearchInput in = inputOf(data, fleet, c.closing);
+        const BitMatrix arcs =
+            buildFeasibleArcs(data.customers, static_cast<int>(data.customers.size()), in.model);
+        out.push_back(enumerated(name.str(), std::move(in), data.customers, arcs));
     }
     return out;
 }
@@ -213,7 +239,7 @@ DualTerms drawDuals(const Enumerated& e, std::mt19937& rng, bool farkas, Cuts cu
     std::vector<double> alone(n, 0.0);
     double scale = 0.0;
     for (const RouteNode& node : e.tree.nodes) {
-        if (node.parent < 0) {
+        if (node.parent < 0 && std::isfinite(node.cost)) {
             alone[node.customer] = node.cost;
             scale = std::max(scale, node.cost);
         }
@@ -285,7 +311,8 @@ BoundCheck checkBounds(const Enumerated& e, const DualTerms& d) {
             continue;
         dual[i] = d.of(e.ids[i]);
         const double cost = std::isnan(e.price[i]) ? node.cost : std::min(node.cost, e.price[i]);
-        below[i] = d.farkas ? dual[i] : dual[i] + cost;
+        // A path that cannot be back by the closing time is no route.
+        below[i] = !std::isfinite(cost) ? cost : d.farkas ? dual[i] : dual[i] + cost;
     }
     // Depth first: a node's routes are its own and those of the nodes after it.
     for (std::size_t i = size; i-- > 0;) {
@@ -348,15 +375,25 @@ TEST(CompletionBounds, HoldForEveryEnumeratedSeaRoute) { checkBoundsOnTable(Flee
 TEST(RoutePricing, PricesEveryEnumeratedRouteNoDearerThanTheOracle) {
     for (Fleet fleet : {Fleet::Road, Fleet::Sea}) {
         for (const Enumerated& e : enumeratedTable(fleet)) {
-            int refused = 0, dearer = 0;
+            int refused = 0, dearer = 0, late = 0, pricedLate = 0, hurried = 0;
             for (std::size_t i = 0; i < e.tree.nodes.size(); ++i) {
                 const RouteNode& node = e.tree.nodes[i];
                 const double allowance = testing::priceTruncation(e.in.model, e.ids[i].size() + 1);
-                refused += std::isnan(e.price[i]);
+                const bool route = std::isfinite(node.cost);
+                refused += route && std::isnan(e.price[i]);
                 dearer += e.price[i] > node.cost + allowance;
+                late += !route;
+                pricedLate += !route && !std::isnan(e.price[i]);
+                hurried += e.source[i] == CostSource::ClosingTime;
             }
             EXPECT_EQ(refused, 0) << e.name;
             EXPECT_EQ(dearer, 0) << e.name;
+            // A route no speed brings back by the closing time is refused.
+            EXPECT_EQ(pricedLate, 0) << e.name;
+            if (e.in.model.depotCloses()) {
+                EXPECT_GT(late, 0) << e.name;
+                EXPECT_GT(hurried, 0) << e.name;
+            }
         }
     }
 }
@@ -434,10 +471,12 @@ TEST(MultiWordSets, CustomersPastTheFirstWordGiveTheUnpaddedAnswers) {
     for (const InstanceCase& c : {instanceTable()[0], instanceTable()[4]}) {
         const GeneratedInstance g = generatedOf(c);
         const SearchInput plainInput = inputOf(g, c.fleet);
-        const Enumerated plain = enumerated("plain", plainInput, plainInput.feasibleArcs);
+        const Enumerated plain =
+            enumerated("plain", plainInput, plainInput.customers, plainInput.feasibleArcs);
         const int32_t far = c.fleet == Fleet::Road ? 400000 : 6000;
         const SearchInput paddedInput = inputOf(padded(g, far), c.fleet);
-        const Enumerated wide = enumerated("padded", paddedInput, realArcs(paddedInput));
+        const Enumerated wide =
+            enumerated("padded", paddedInput, paddedInput.customers, realArcs(paddedInput));
         ASSERT_EQ(wide.tree.nodes.size(), plain.tree.nodes.size());
         std::mt19937 rng(c.seed);
         for (Cuts cuts : {Cuts::None, Cuts::ArcsAndSubsetRows}) {
