@@ -73,8 +73,14 @@ void warnPastClosing(const char* program, const InstanceData& data, const CostMo
     std::cerr << program << ": no route can serve customer";
     std::cerr << (past.size() == 1 ? " " : "s ");
     constexpr std::size_t kNamed = 10;
-    for (std::size_t k = 0; k < past.size() && k < kNamed; ++k)
-        std::cerr << (k == 0 ? "" : ", ") << past[k] + 1;
+    for (std::size_t k = 0; k < past.size() && k < kNamed; ++k) {
+        // The node number, and the file's own id where it has another.
+        const std::string node = std::to_string(past[k] + 1);
+        std::cerr << (k == 0 ? "" : ", ") << node;
+        const auto id = static_cast<std::size_t>(past[k]);
+        if (id < data.identities.size() && data.identities[id].id != node)
+            std::cerr << " (" << data.identities[id].id << ")";
+    }
     if (past.size() > kNamed)
         std::cerr << " and " << past.size() - kNamed << " more";
     std::cerr << " and be back by the depot's closing time " << model.closingTime

@@ -73,6 +73,12 @@ TEST(RunOptions, OptionsComeBeforeTheFourArguments) {
         EXPECT_EQ(chosen.fleet, rule) << value;
     }
 
+    EXPECT_FALSE(plain.depotCloses);
+    const RunOptions closes = parse({"--depot-closes", "i.txt", "1", "1", "1"});
+    EXPECT_EQ(closes.error, "");
+    EXPECT_TRUE(closes.depotCloses);
+    EXPECT_EQ(closes.firstPositional, 2);
+
     EXPECT_TRUE(parse({"--help"}).help);
     EXPECT_TRUE(parse({"-h", "i.txt"}).help);
     EXPECT_TRUE(parse({"--version"}).version);
