@@ -197,12 +197,13 @@ struct CurvePoint {
     int steps = 0;
 };
 
-// Where the stretch and the way back at one speed are back at the depot
-// `room` after the start of service at the last customer would be with no
-// time left for the way back (`home` its length): the first piece on which
-// that speed lies within the piece's speeds. The curve's ends where it lies
-// beyond them: its own schedule when even that is early enough at its speed,
-// its earliest point when no piece is fast enough.
+// The point of a curve from which the stretch of its piece and the way back
+// (`home` long), driven at one speed, reach the depot at the closing time;
+// `latest` is the closing time less the last customer's service. That is on
+// the first piece whose speeds hold that common speed. Where none does, an
+// end of the curve: its own schedule when the way back needs no more than the
+// stretch's speed there, its earliest point when even its fastest piece is
+// too slow.
 CurvePoint backJustInTime(const CostCurve& curve, double latest, int32_t home,
                           const CostModel& model) {
     const int m = static_cast<int>(curve.size());

@@ -344,14 +344,16 @@ struct ClosingCase {
     Closing expected;
 };
 
-// The route's program price and schedule with the windows the search reads.
-RouteSchedule closedSchedule(const SequenceCase& c, const CostModel& model) {
+// The route's program price and schedule with the windows the search reads,
+// and the route cost of the search's label for it (NaN when it refuses it).
+RouteSchedule closedSchedule(const SequenceCase& c, const CostModel& model, double& labelCost) {
     const std::vector<Customer> customers = withinClosingTime(customersOf(c), model);
     const int n = static_cast<int>(customers.size());
     std::vector<int> ids(n);
     for (int k = 0; k < n; ++k)
         ids[k] = k;
     const BitMatrix waits = buildLowerSpeedArcs(customers, model.lowerSpeed, n, model.epsilon);
+    labelCost = searchLabelCost(customers, model, waits);
     return scheduleBehindCost(customers, ids, model, waits);
 }
 
@@ -401,13 +403,17 @@ TEST(RoutePricing, MeetsTheDepotsClosingTimeAsTheOracleDoes) {
         model.closingTime = freeReturn - k.earlier;
 
         const OracleBracket best = optimiseSpeeds(route, oracleModelOf(model), stepOf(c.fleet));
-        const RouteSchedule s = closedSchedule(c, model);
+        double labelCost = 0.0;
+        const RouteSchedule s = closedSchedule(c, model, labelCost);
         if (k.expected == Closing::Late) {
             EXPECT_FALSE(best.feasible) << name;
             EXPECT_TRUE(s.source == CostSource::NotExtendable || s.source == CostSource::Unpriced)
                 << name;
+            // No search label is a route either.
+            EXPECT_TRUE(std::isnan(labelCost) || labelCost == 0.0) << name;
             continue;
         }
+        EXPECT_EQ(labelCost, s.routeCost) << name;
         ASSERT_TRUE(best.feasible) << name;
         ASSERT_NE(s.source, CostSource::NotExtendable) << name;
         ASSERT_NE(s.source, CostSource::Unpriced) << name;
