@@ -202,7 +202,9 @@ TEST(DepotCloses, AClosingTimeNoRouteMeetsMakesAnInfeasibleRun) {
                                            "instance.json", std::to_string(c.customers), "2", "60"},
                                           dir.path());
         EXPECT_EQ(run.exitStatus, 0) << run.out << run.err;
-        EXPECT_EQ(run.err, c.message);
+        // The first line (a sanitizer build may add its summary after it).
+        const std::string message = c.message;
+        EXPECT_EQ(run.err.substr(0, message.size()), message) << run.err;
         const auto results = dir.filesStartingWith("Branch-and-Price-");
         ASSERT_EQ(results.size(), 1u);
         const auto line =
