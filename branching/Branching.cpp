@@ -86,12 +86,13 @@ bool Branching::selectBranchingArc() {
 
 namespace {
 
-bool usesArc(const std::vector<int>& ids, int i, int j) {
-    for (std::size_t k = 0; k + 1 < ids.size(); ++k) {
-        if (ids[k] == i && ids[k + 1] == j)
-            return true;
-    }
-    return false;
+// How often the route drives the arc: an ng-route may drive it more than
+// once, and its coefficient in the arc's rows counts each time, as the flows do.
+int usesOfArc(const std::vector<int>& ids, int i, int j) {
+    int uses = 0;
+    for (std::size_t k = 0; k + 1 < ids.size(); ++k)
+        uses += static_cast<int>(ids[k] == i && ids[k + 1] == j);
+    return uses;
 }
 
 int32_t nodeNumberOf(SCIP_NODE* node) { return static_cast<int32_t>(SCIPnodeGetNumber(node)); }
@@ -129,7 +130,7 @@ SCIP_RETCODE Branching::branchOnArc(SCIP* scip) {
     if (!upper.inUse() && !lower.inUse()) {
         std::vector<SCIP_VAR*> onArc;
         for (const PricedColumn& column : pricer.columns) {
-            if (usesArc(column.customerIds, i, j))
+            for (int k = usesOfArc(column.customerIds, i, j); k > 0; --k)
                 onArc.push_back(column.variable);
         }
         char name[255];

@@ -70,13 +70,14 @@ std::vector<SubsetRow> findSubsetRows(int n, const std::vector<ValuedRoute>& rou
     if (n < 3)
         return found;
     // What the routes through both of two customers take: the row of a
-    // triple takes at most the sum over its three pairs.
+    // triple takes at most the sum over its three pairs, and half what the
+    // routes that come back to one of its customers take (the diagonal).
     std::vector<double> pairs(static_cast<std::size_t>(n) * n, 0.0);
     std::vector<std::vector<uint8_t>> on(routes.size(), std::vector<uint8_t>(n, 0));
     for (std::size_t r = 0; r < routes.size(); ++r) {
         const std::vector<int>& ids = *routes[r].ids;
         for (int id : ids)
-            on[r][id] = 1;
+            on[r][id] = static_cast<uint8_t>(std::min(on[r][id] + 1, 2));
         for (std::size_t a = 0; a < ids.size(); ++a) {
             for (std::size_t b = a + 1; b < ids.size(); ++b) {
                 pairs[static_cast<std::size_t>(ids[a]) * n + ids[b]] += routes[r].value;
@@ -87,9 +88,9 @@ std::vector<SubsetRow> findSubsetRows(int n, const std::vector<ValuedRoute>& rou
     auto pair = [&](int a, int b) { return pairs[static_cast<std::size_t>(a) * n + b]; };
     for (int i = 0; i < n; ++i) {
         for (int j = i + 1; j < n; ++j) {
-            const double ij = pair(i, j);
+            const double ij = pair(i, j) + 0.5 * (pair(i, i) + pair(j, j));
             for (int k = j + 1; k < n; ++k) {
-                if (ij + pair(i, k) + pair(j, k) <= 1.0 + minViolation)
+                if (ij + pair(i, k) + pair(j, k) + 0.5 * pair(k, k) <= 1.0 + minViolation)
                     continue;
                 double taken = 0.0;
                 for (std::size_t r = 0; r < routes.size(); ++r) {

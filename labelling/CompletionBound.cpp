@@ -7,6 +7,7 @@
 #include <numeric>
 
 #include "cost/FuelCost.h"
+#include "network/SearchInput.h"
 
 namespace fleet {
 namespace {
@@ -38,23 +39,17 @@ struct LoadTable::Arc {
     std::array<int32_t, kKept> carried;
 };
 
-void LoadTable::findNeighbours(const std::vector<Customer>& customers) {
+void LoadTable::findNeighbours(const std::vector<Customer>& customers, int count) {
     // Each customer's neighbourhood: itself, then its nearest customers by the
-    // distance there and back.
+    // distance there and back, in the order the ng-memory takes them, so that
+    // a label's memory of at least `count` holds the table's and its bound
+    // stays valid for ng-routes.
     neighbours_.assign(n_, {});
-    std::vector<int> order(n_);
+    const int kept = std::clamp(count, 1, kNeighbours);
     for (int i = 0; i < n_; ++i) {
-        std::iota(order.begin(), order.end(), 0);
-        auto apart = [&](int j) {
-            return static_cast<double>(customers[i].distances[j]) + customers[j].distances[i];
-        };
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-            if (a == i || b == i)
-                return a == i && b != i;
-            return apart(a) < apart(b);
-        });
+        const std::vector<int> order = nearestFirst(customers, n_, i);
         neighbours_[i].fill(-1);
-        for (int k = 0; k < kNeighbours && k < n_; ++k)
+        for (int k = 0; k < kept && k < n_; ++k)
             neighbours_[i][k] = order[k];
     }
 }
@@ -222,7 +217,7 @@ void LoadTable::relax(const std::vector<std::vector<Arc>>& arcs, const std::vect
 void LoadTable::build(const BoundInputs& in, const std::vector<double>& home,
                       const std::vector<double>& serviceWage, double work) {
     n_ = in.size();
-    findNeighbours(*in.customers);
+    findNeighbours(*in.customers, in.neighbours);
     std::size_t arcCount = 0;
     for (int i = 0; i < n_; ++i) {
         for (int j = 0; j < n_; ++j) {
@@ -384,6 +379,7 @@ void CompletionBounds::prepare(const CostModel& model, const std::vector<Custome
         in_.arcDuals.values.clear();
     in_.capacity = std::max<int32_t>(capacity, 0);
     in_.farkas = farkas;
+    in_.neighbours = tuning.neighbours;
     speedFuel_ = leastSpeedFuel(model);
     speedFuelAndWage_ = leastSpeedFuelAndWage(model);
     tuning_ = tuning;

@@ -22,6 +22,7 @@ struct BoundInputs {
     CutDuals arcDuals;  // the cuts' arc terms only; empty when none
     int32_t capacity = 0;
     bool farkas = false;  // only the duals count
+    int neighbours = 8;   // of the load table, at most LoadTable::kNeighbours
 
     int size() const { return static_cast<int>(pi.size()); }
 };
@@ -63,7 +64,7 @@ class LoadTable {
 
   private:
     struct Arc;
-    void findNeighbours(const std::vector<Customer>& customers);
+    void findNeighbours(const std::vector<Customer>& customers, int count);
     int32_t chooseScale(const BoundInputs& in, std::size_t arcCount, double work) const;
     std::vector<std::vector<Arc>> makeArcs(const BoundInputs& in,
                                            const std::vector<double>& serviceWage,

@@ -122,40 +122,88 @@ double loadReversalMargin(const DominanceRules& rules, double distanceA, double 
     return rules.loadCostPerUnitDistance * room * (distanceA - distanceB);
 }
 
-// A route pays a subset row at its second customer of the row. A label with
-// one of them may pay later where the other label pays no more: the other has
-// none of them (and needs two more) or has paid. That row's charge is A's
-// margin, unless A can reach none of the row's other customers any more.
-// `onesA` and `onesB` are the labels' CutDuals::oneOfRows; `reach` the
-// customers reachable from where both labels stand, null when not known
+// Visits of each subset row's customers on the path, up to 2 (the row is
+// paid), into `out`.
+void rowVisitsOnPath(const CutDuals& cuts, const std::vector<Stop>& path,
+                     std::vector<uint8_t>& out) {
+    out.assign(cuts.subsetRows.size(), 0);
+    for (const Stop& stop : path) {
+        for (int32_t r : cuts.rowsOf[stop.customer]) {
+            if (out[r] < 2)
+                ++out[r];
+        }
+    }
+}
+
+// Whether A can reach some customer of row r from where both labels stand;
+// with `reach` null, every customer counts as reachable. An ng-route may
+// come back to a customer it has visited; an elementary one may not.
+bool mayPayRow(const DominanceRules& rules, std::size_t r, const uint64_t* reach,
+               const uint64_t* aWords) {
+    if (reach == nullptr)
+        return true;
+    const CutDuals& cuts = *rules.subsetRows;
+    const auto stride = static_cast<std::size_t>(cuts.rowWordCount);
+    const uint64_t* row = &cuts.rowWords[r * stride];
+    uint64_t open = 0;
+    for (std::size_t w = 0; w < stride; ++w)
+        open |= row[w] & reach[w] & (rules.ngRoutes ? ~uint64_t{0} : ~aWords[w]);
+    return open != 0;
+}
+
+// ng-routes: A may pay row r in a completion where B does not whenever A
+// needs fewer visits to pay it than B (B has paid: B never pays again).
+double ngSubsetRowMargin(const DominanceRules& rules, const uint64_t* reach, const Label& a,
+                         const Label& b) {
+    const CutDuals& cuts = *rules.subsetRows;
+    thread_local std::vector<uint8_t> visitsA, visitsB;
+    rowVisitsOnPath(cuts, a.path, visitsA);
+    rowVisitsOnPath(cuts, b.path, visitsB);
+    double margin = 0.0;
+    for (std::size_t r = 0; r < visitsA.size(); ++r) {
+        const bool fewerNeeded = visitsA[r] < 2 && (visitsB[r] == 2 || visitsA[r] > visitsB[r]);
+        if (fewerNeeded && mayPayRow(rules, r, reach, a.visited.data()))
+            margin += cuts.charges[r];
+    }
+    return margin;
+}
+
+// A route pays a subset row at its second visit of the row's customers. A
+// label with one of them may pay later where the other label pays no more:
+// the other has none of them (and needs two more) or has paid. That row's
+// charge is A's margin, unless A can reach none of the row's other customers
+// any more. `onesA` and `onesB` are the labels' rows of one visit; `reach`
+// the customers reachable from where both labels stand, null when not known
 // transitively (then every customer counts as reachable).
 double subsetRowMargin(const DominanceRules& rules, uint64_t onesA, uint64_t onesB,
-                       const uint64_t* reach, const uint64_t* a, const uint64_t* b) {
+                       const uint64_t* reach, const Label& a, const Label& b) {
     const CutDuals* cuts = rules.subsetRows;
     if (cuts == nullptr)
         return 0.0;
-    const auto stride = static_cast<std::size_t>(cuts->rowWordCount);
-    auto mayPay = [&](std::size_t r) {
-        if (reach == nullptr)
-            return true;
-        const uint64_t* row = &cuts->rowWords[r * stride];
-        uint64_t open = 0;
-        for (std::size_t w = 0; w < stride; ++w)
-            open |= row[w] & reach[w] & ~a[w];
-        return open != 0;
-    };
+    if (rules.ngRoutes)
+        return ngSubsetRowMargin(rules, reach, a, b);
+    const uint64_t* aWords = a.visited.data();
     double margin = 0.0;
     for (uint64_t m = onesA & ~onesB; m != 0; m &= m - 1) {
         const auto r = static_cast<std::size_t>(__builtin_ctzll(m));
-        if (mayPay(r))
+        if (mayPayRow(rules, r, reach, aWords))
             margin += cuts->charges[r];
     }
     // Rows past the masks' 64 bits, one by one.
     for (std::size_t r = 64; r < cuts->subsetRows.size(); ++r) {
-        if (cuts->visitedOfRow(r, a) == 1 && cuts->visitedOfRow(r, b) != 1 && mayPay(r))
+        if (cuts->visitedOfRow(r, aWords) == 1 && cuts->visitedOfRow(r, b.visited.data()) != 1 &&
+            mayPayRow(rules, r, reach, aWords))
             margin += cuts->charges[r];
     }
     return margin;
+}
+
+// The label's rows of one visit (CutDuals::oneOfRows); none for ng-routes,
+// whose margins count the visits on the paths.
+uint64_t oneOfRowsOf(const Label& label, const DominanceRules& rules) {
+    if (rules.subsetRows == nullptr || rules.ngRoutes)
+        return 0;
+    return rules.subsetRows->oneOfRows(label.visited.data());
 }
 
 bool lighterOrEqual(int32_t a, int32_t b, double eps) {
@@ -284,7 +332,7 @@ bool dominatesWithMargins(const Side& a, const Side& b, const DominanceRules& ru
     return costMayDominate(a.key, b.key, rules.model, rules.farkas, load) &&
            costDominates(
                a.label, a.key, b.label, b.key, rules.model, rules.farkas,
-               load + subsetRowMargin(rules, a.ones, b.ones, transitive, a.words, b.words));
+               load + subsetRowMargin(rules, a.ones, b.ones, transitive, a.label, b.label));
 }
 
 // The new label as every pair reads it.
@@ -473,9 +521,7 @@ bool dominates(const Label& a, const Label& b, const DominanceRules& rules, doub
 
 void addToPool(uint32_t slot, const Label& label, LabelPool& pool, const DominanceRules& rules) {
     const CurveKey key = curveKeyOf(label);
-    const uint64_t ones =
-        rules.subsetRows == nullptr ? 0 : rules.subsetRows->oneOfRows(label.visited.data());
-    pool.add(slot, label, key, costKeysOf(key, rules.farkas), ones);
+    pool.add(slot, label, key, costKeysOf(key, rules.farkas), oneOfRowsOf(label, rules));
 }
 
 bool checkDominance(const Label& label, LabelPool& pool, const LabelStore& store,
@@ -484,8 +530,7 @@ bool checkDominance(const Label& label, LabelPool& pool, const LabelStore& store
     const WordRow& reach = (*rules.reach)[label.lastCustomer()];
     const CurveKey newKey = curveKeyOf(label);
     const uint64_t* newWords = label.visited.data();
-    const uint64_t newOnes =
-        rules.subsetRows == nullptr ? 0 : rules.subsetRows->oneOfRows(newWords);
+    const uint64_t newOnes = oneOfRowsOf(label, rules);
     const Fresh fresh{
         Side{label, newKey, newWords, newOnes, label.load}, costKeysOf(newKey, rules.farkas), reach,
         std::min(pool.stride(), reach.size()), rules.reachIsTransitive ? reach.data() : nullptr};

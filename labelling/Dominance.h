@@ -29,6 +29,10 @@ struct DominanceRules {
     // customers is open charges nothing more.
     const CutDuals* subsetRows = nullptr;
     bool reachIsTransitive = false;
+    // ng-routes: the visited sets are the labels' memories, so a route may
+    // come back to a customer outside them. The subset rows count the visits
+    // on the path, and a row's customer the label has visited may still pay.
+    bool ngRoutes = false;
     // Pools of at least this many labels find their candidates through their
     // index instead of a scan (0: never); the decisions are the same.
     std::size_t poolIndexFrom = 0;

@@ -220,12 +220,14 @@ PathPrefix extendPrefix(const CostModel& model, const PathPrefix& parent, const 
 }
 
 LabelMaker::LabelMaker(const std::vector<Customer>& customers, const CostModel& model,
-                       const BitMatrix& lowerSpeedArcs, const BitMatrix& graph, double capacity)
+                       const BitMatrix& lowerSpeedArcs, const BitMatrix& graph, double capacity,
+                       const WordRows* ngMemory)
     : customers_(&customers),
       model_(model),
       lowerSpeedArcs_(&lowerSpeedArcs),
       graph_(&graph),
-      capacity_(capacity) {}
+      capacity_(capacity),
+      ngMemory_(ngMemory) {}
 
 bool LabelMaker::root(int customer, const PricingDuals& duals, Label& label) const {
     const std::vector<Customer>& customers = *customers_;
@@ -260,6 +262,11 @@ bool LabelMaker::extend(const Label& parent, int customer, const PricingDuals& d
         child.anchorIndex = parent.anchorIndex;
         child.path = parent.path;
         child.visited = parent.visited;
+    }
+    if (ngMemory_ != nullptr) {
+        const WordRow& remembered = (*ngMemory_)[customer];
+        for (std::size_t w = 0; w < child.visited.size(); ++w)
+            child.visited[w] &= remembered[w];
     }
     setBit(child.visited.data(), customer);
     child.fuelReducedCost = 0.0;

@@ -26,8 +26,11 @@ class LabelMaker {
   public:
     // `graph` holds the arcs open to extensions (diagonal: the arc from the
     // depot is not checked here); every reference must outlive the maker.
+    // With an `ngMemory` (SearchInput::ngMemory) a label's visited set is its
+    // ng-memory: an extension keeps only the customers the new one remembers.
     LabelMaker(const std::vector<Customer>& customers, const CostModel& model,
-               const BitMatrix& lowerSpeedArcs, const BitMatrix& graph, double capacity);
+               const BitMatrix& lowerSpeedArcs, const BitMatrix& graph, double capacity,
+               const WordRows* ngMemory = nullptr);
 
     bool root(int customer, const PricingDuals& duals, Label& label) const;
     bool extend(const Label& parent, int customer, const PricingDuals& duals, Label& child) const;
@@ -41,6 +44,7 @@ class LabelMaker {
     const BitMatrix* lowerSpeedArcs_;
     const BitMatrix* graph_;
     double capacity_;
+    const WordRows* ngMemory_;
 };
 
 // What a path surely costs (see PathPrefix): for the route that starts at

@@ -38,7 +38,9 @@ struct Label {
     int32_t load = 0;
     int32_t anchorIndex = -1;  // the last position whose service starts at its ready time
     std::vector<Stop> path;
-    WordRow visited;  // the customers on the path, one bit each
+    // The customers on the path, one bit each; for an ng-route only those its
+    // last customer still remembers (the ones it may not visit again).
+    WordRow visited;
     double fuelReducedCost = 0.0;
     double dualCost = 0.0;
     double routeCost = 0.0;

@@ -232,6 +232,7 @@ void LabelSearch::setUp(const SearchCall& call) {
     rules_.capacity = input_.vehicleCapacity;
     rules_.loadCostPerUnitDistance = loadFuelPerUnit(model);
     rules_.subsetRows = duals.cuts.subsetRows.empty() ? nullptr : &duals.cuts;
+    rules_.ngRoutes = !input_.ngMemory.empty();
     rules_.poolIndexFrom = static_cast<std::size_t>(std::max(input_.tuning.search.poolIndex, 0));
 }
 
@@ -252,7 +253,8 @@ bool LabelSearch::run(const SearchCall& call, RouteList& routes, SearchStatistic
     Run run{call,
             duals,
             LabelMaker(input_.customers, input_.model, input_.lowerSpeedArcs, *call.graph,
-                       static_cast<double>(input_.vehicleCapacity)),
+                       static_cast<double>(input_.vehicleCapacity),
+                       input_.ngMemory.empty() ? nullptr : &input_.ngMemory),
             RouteCollector(routes, input_.maxRoutesPerCall, input_.model.epsilon),
             call.bounds != nullptr ? *call.bounds : ownBounds_,
             SearchStatistics{}};

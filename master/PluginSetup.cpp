@@ -45,6 +45,7 @@ SCIP_RETCODE setUpPlugins(SCIP* scip, const InstanceData& data, const MasterSett
     search.reductionShare = settings.reductionShare;
     search.deadline = deadline;
     search.tuning = settings.tuning;
+    buildNgMemory(search, search.tuning.search.ngSize);
     // 100000 labels took 1.5 to 2.3 s on UK50 and UK100 instances: the run's
     // cadence keeps the search within tens of milliseconds of its deadline.
     search.clockCadence = settings.tuning.search.clockCadence;

@@ -1,6 +1,14 @@
 #include "network/CutSets.h"
 
+#include <algorithm>
+
 namespace fleet {
+
+bool repeatsCustomer(const std::vector<int>& ids) {
+    std::vector<int> sorted = ids;
+    std::sort(sorted.begin(), sorted.end());
+    return std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
+}
 
 int32_t entriesInto(const std::vector<uint8_t>& members, const std::vector<int>& ids) {
     int32_t entries = 0;

@@ -6,11 +6,16 @@
 
 namespace fleet {
 
+// Whether the route visiting `ids` comes back to a customer (an ng-route's
+// column): its coefficient there is its visits, so no integer solution holds it.
+bool repeatsCustomer(const std::vector<int>& ids);
+
 // How often the route visiting `ids` enters the set: its coefficient in the cut.
 int32_t entriesInto(const std::vector<uint8_t>& members, const std::vector<int>& ids);
 
 // The coefficient of the route visiting `ids` in the subset row: 1 when it
-// visits two of the three or more, else 0.
+// makes two visits or more to the three (a customer visited twice counts
+// twice), else 0.
 int32_t subsetRowCoefficient(const std::array<int32_t, 3>& members, const std::vector<int>& ids);
 
 // The set a cut of the master is over. A capacity cut is entered by the

@@ -65,7 +65,25 @@ struct SearchInput {
     // feasibleArcs as word rows; filled by packArcWords.
     int wordsPerRow = 0;
     WordRows feasibleArcWords;
+    // ng-routes: the customers each customer remembers (itself and its
+    // nearest), filled by buildNgMemory; empty for elementary routes. A label
+    // keeps of its visited customers only those every later customer
+    // remembers, and may come back to any other.
+    WordRows ngMemory;
 };
+
+// The customers other than i, nearest first by the distance there and back
+// (ties in id order), i itself in front: the order both the ng-memory and the
+// load table's neighbourhoods take their first entries from, so that the
+// smaller is held in the larger.
+std::vector<int> nearestFirst(const std::vector<Customer>& customers, int n, int i);
+
+// The ng-memory of the first `size` entries of each customer's nearestFirst
+// (all of them beyond n); none, the elementary search, for size 0. The load
+// table's neighbourhood (tuning.bounds.neighbours) is cut to the memory: a
+// label's memory must hold the table's for its bound to hold every
+// ng-completion.
+void buildNgMemory(SearchInput& input, int size);
 
 // Fills `wordsPerRow` and `feasibleArcWords` from `numCustomers` and `feasibleArcs`.
 void packArcWords(SearchInput& input);

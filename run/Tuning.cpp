@@ -59,6 +59,10 @@ std::vector<TuningEntry> tuningEntries(Tuning& t) {
                         "label pools of at least this many labels find their dominance "
                         "candidates through an index by visited customers, smaller ones are "
                         "scanned (0: every pool); the decisions are the same"));
+    e.push_back(integer("fleet/search/ngsize", t.search.ngSize, 0, kMostInt,
+                        "customers each customer remembers in the search's ng-routes, which may "
+                        "visit a forgotten customer again: fewer labels for a weaker LP bound; "
+                        "0 searches elementary routes"));
     e.push_back(real("fleet/bounds/work", t.bounds.work, 1.0, kAny,
                      "arc steps the finest load table may take: finer tables bound better and "
                      "cost more"));
@@ -72,6 +76,9 @@ std::vector<TuningEntry> tuningEntries(Tuning& t) {
                      "would spend more on a fine table than it saves"));
     e.push_back(integer("fleet/bounds/clockslots", t.bounds.clockSlots, 2, 1 << 20,
                         "time slots of the clock table over the day"));
+    e.push_back(integer("fleet/bounds/neighbours", t.bounds.neighbours, 1, 8,
+                        "customers the load table remembers at each, itself included: more bound "
+                        "better; never more than an ng-route remembers, or it bounds too high"));
     e.push_back(integer("fleet/rounds/heuristic", t.rounds.heuristicRounds, 1, 30,
                         "heuristic rounds of a pricing call, each on a wider arc set, before the "
                         "exact search"));

@@ -31,6 +31,7 @@ struct SearchTuning {
     int32_t heuristicLabels = 20000;
     int32_t clockCadence = 1000;
     int32_t poolIndex = 2048;
+    int32_t ngSize = 0;
 };
 
 struct BoundTuning {
@@ -39,6 +40,7 @@ struct BoundTuning {
     double leastWork = 5e5;
     double workPerLabel = 200.0;
     int32_t clockSlots = 1024;
+    int32_t neighbours = 8;
 };
 
 struct RoundTuning {

@@ -8,6 +8,7 @@
 #include <scip/cons_setppc.h>
 #include <scip/scipdefplugins.h>
 
+#include "network/CutSets.h"
 #include "run/scip/StopRequests.h"
 
 namespace fleet {
@@ -56,8 +57,10 @@ SCIP_RETCODE solveRestrictedMaster(const std::vector<MasterColumn>& columns, int
         const bool forbidden = std::any_of(decisions.begin(), decisions.end(), [&](const auto& d) {
             return !d.forced && usesArc(ids, d.start, d.end);
         });
+        // A route that comes back to a customer is in no integer solution.
         const bool valid =
-            std::all_of(ids.begin(), ids.end(), [n](int id) { return id >= 0 && id < n; });
+            std::all_of(ids.begin(), ids.end(), [n](int id) { return id >= 0 && id < n; }) &&
+            !repeatsCustomer(ids);
         if (!forbidden && valid && !ids.empty())
             kept.push_back(c);
     }

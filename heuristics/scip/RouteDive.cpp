@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "network/CutSets.h"
+
 namespace fleet {
 namespace {
 
@@ -11,7 +13,8 @@ constexpr const char* kRouteDiveName = "routedive";
 constexpr double kIntegral = 1e-6;
 
 // The column to fix next: the largest LP value below 1 among those not fixed
-// yet; null when the LP solution is integral.
+// yet and in some integer solution (a route that comes back to a customer is
+// in none); null when the LP solution is integral.
 SCIP_VAR* columnToFix(const PricerState& state, bool& integral) {
     integral = true;
     SCIP_VAR* pick = nullptr;
@@ -21,7 +24,8 @@ SCIP_VAR* columnToFix(const PricerState& state, bool& integral) {
         if (x <= kIntegral || x >= 1.0 - kIntegral)
             continue;
         integral = false;
-        if (x > best && SCIPvarGetLbLocal(column.variable) < 0.5) {
+        if (x > best && SCIPvarGetLbLocal(column.variable) < 0.5 &&
+            !repeatsCustomer(column.customerIds)) {
             best = x;
             pick = column.variable;
         }

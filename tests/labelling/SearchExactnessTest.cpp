@@ -1,6 +1,7 @@
 // The labelling search against a brute-force enumeration of every elementary
-// path that the extension accepts on the same graph, each priced by the same
-// extension and cost-curve code.
+// path (or every ng-path, for a search of ng-routes) that the extension
+// accepts on the same graph, each priced by the same extension and cost-curve
+// code.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <map>
 #include <random>
 #include <set>
@@ -48,17 +50,22 @@ struct Call {
     uint32_t thinningSeed = 0;
 };
 
-// Makes labels as the search does, on the enumeration's graph at the call's duals.
+enum class Paths { AsSearched, Elementary };
+
+// Makes labels as the search does (ng-paths when its input has an ng-memory),
+// on the enumeration's graph at the call's duals.
 class Pricing {
   public:
-    Pricing(const SearchInput& p, const Call& call, const BitMatrix& graph)
+    Pricing(const SearchInput& p, const Call& call, const BitMatrix& graph,
+            Paths paths = Paths::AsSearched)
         : p_(p),
           call_(call),
           graph_(graph),
           model_(p.model),
           duals_(testing::dualsOf(call.pi, call.fleetDual, call.farkas, &call.cutDuals)),
           maker_(p.customers, p.model, p.lowerSpeedArcs, graph,
-                 static_cast<double>(p.vehicleCapacity)) {}
+                 static_cast<double>(p.vehicleCapacity),
+                 paths == Paths::Elementary || p.ngMemory.empty() ? nullptr : &p.ngMemory) {}
 
     // Writes into `child`, reusing its buffers: the enumeration makes millions.
     // A parent without a path starts the route.
@@ -96,8 +103,9 @@ struct Best {
     Ids ids;  // empty when no route is below -epsilon
 };
 
-// Every elementary path that the extension accepts on the graph: the best
-// route among them, and the prices of the sequences asked for.
+// Every path that the extension accepts on the graph, elementary or ng: the
+// best route among them, and the prices of the sequences asked for. An
+// ng-path ends where capacity or the windows do.
 struct Enumerated {
     Best best;
     std::map<Ids, Priced> asked;
@@ -109,9 +117,13 @@ Enumerated enumerateAll(const Pricing& pricing, const std::vector<bool>& forcedS
     const SearchInput& p = pricing.p_;
     const BitMatrix& graph = pricing.graph_;
     Enumerated out{{-p.model.epsilon, {}}, {}, 0};
-    std::vector<Label> depth(p.numCustomers + 1);  // the labels of the current path
+    // The labels of the current path; a deque, whose growth at the end keeps
+    // the labels of the frames below in place.
+    std::deque<Label> depth(p.numCustomers + 1);
     Ids ids;
     auto grow = [&](auto& self, std::size_t d) -> void {
+        if (depth.size() <= d + 1)
+            depth.resize(d + 2);
         const Label& l = depth[d];
         ++out.paths;
         if (!forcedStart[l.lastCustomer()]) {
@@ -263,6 +275,8 @@ struct Tally {
     int heuristicMisses = 0;  // heuristic searches that missed the best route
     int loadReversals = 0;    // exact searches that missed it for the load
     int sparseMisses = 0;     // misses counted, not failed, where the table expects them
+    int repeatingBest = 0;    // ng: best routes that come back to a customer
+    int belowElementary = 0;  // ng: calls whose best ng-route beats every elementary one
     bool countMisses = false;
     std::size_t paths = 0;
 };
@@ -295,14 +309,19 @@ void compare(const SearchInput& p, const Call& call, Tally& tally, const std::st
     }
     // With cut duals the enumeration runs on every arc the node's decisions
     // allow: the arc reductions must not drop a customer that the credits pay
-    // for.
-    BitMatrix reference = result.graph;
+    // for. An ng-path may pass a customer that does not pay for its visit only
+    // to forget another and come back to it; the reductions drop such
+    // customers, so an ng-search is held to its own graph and to the best
+    // elementary route on every arc, which it must not miss.
+    BitMatrix open = result.graph;
     if (!call.cutDuals.empty() && !call.heuristic && call.keepShare >= 1.0) {
-        reference = buildPricingGraph(p.feasibleArcs, std::vector<double>(n, -1e9), call.fleetDual,
-                                      n, call.constraints, p.model);
+        open = buildPricingGraph(p.feasibleArcs, std::vector<double>(n, -1e9), call.fleetDual, n,
+                                 call.constraints, p.model);
         for (int i = 0; i < n; ++i)
-            reference[i][i] = reference[i][i] && result.graph[i][i];
+            open[i][i] = open[i][i] && result.graph[i][i];
     }
+    const bool ng = !p.ngMemory.empty();
+    const BitMatrix& reference = ng ? result.graph : open;
     const Pricing pricing(p, call, reference);
     std::set<Ids> returned;
     for (const Label& r : result.routes)
@@ -310,6 +329,15 @@ void compare(const SearchInput& p, const Call& call, Tally& tally, const std::st
     const Enumerated all = enumerateAll(pricing, forcedStart, returned);
     ++tally.calls;
     tally.paths += all.paths;
+    if (ng) {
+        // ng-paths hold the elementary ones: their best is no dearer.
+        const Best elementary =
+            enumerateAll(Pricing(p, call, open, Paths::Elementary), forcedStart).best;
+        EXPECT_LE(all.best.reducedCost, elementary.reducedCost) << where;
+        tally.belowElementary += all.best.reducedCost < elementary.reducedCost - 1e-9;
+        tally.repeatingBest += std::set<int32_t>(all.best.ids.begin(), all.best.ids.end()).size() <
+                               all.best.ids.size();
+    }
 
     for (const Label& r : result.routes) {
         const auto at = all.asked.find(pathIds(r));
@@ -366,6 +394,7 @@ struct Table {
     double keepShare = 1.0;    // of each call's graph
     bool countMisses = false;  // misses are counted instead of failing the test
     bool cutDuals = false;     // each call also prices the entries of a few customer sets
+    int ngSize = 0;            // ng-routes remembering this many customers; 0: elementary
 };
 
 GeneratorOptions smallInstance(std::mt19937& rng, const Table& t, int customers, uint32_t seed) {
@@ -461,6 +490,7 @@ Tally runTable(const Table& t) {
         const auto [seed, customers, data] = drawCase(rng, t, k);
         SearchInput input = searchInputFor(data, t.fleet);
         input.method = t.method;
+        buildNgMemory(input, t.ngSize);
         // Duals from a third of a route's cost to three times it.
         const double scale = t.dualScale * (k % 3 == 0 ? 1.0 / 3.0 : (k % 3 == 1 ? 1.0 : 3.0));
         for (int c = 0; c < 3; ++c) {
@@ -476,9 +506,10 @@ Tally runTable(const Table& t) {
     }
     std::printf(
         "calls %d, with improving routes %d, heuristic misses %d, load reversals %d, "
-        "misses on sparse graphs %d, paths %zu\n",
+        "misses on sparse graphs %d, paths %zu, ng best routes repeating %d, below elementary "
+        "%d\n",
         tally.calls, tally.improving, tally.heuristicMisses, tally.loadReversals,
-        tally.sparseMisses, tally.paths);
+        tally.sparseMisses, tally.paths, tally.repeatingBest, tally.belowElementary);
     return tally;
 }
 
@@ -527,6 +558,28 @@ TEST(SearchExactness, BestRouteMatchesEnumerationWithCutDuals) {
         EXPECT_GT(c.improving, c.calls / 2);
         if (fleet == Fleet::Sea) {
             EXPECT_EQ(c.loadReversals, 0);
+        }
+    }
+}
+
+// ng-routes remembering three customers: the search finds the best ng-path of
+// the enumeration, with and without cut duals, on dense and sparse graphs;
+// many best routes come back to a customer and beat every elementary one.
+TEST(SearchExactness, BoundedNgRoutesMatchEnumeration) {
+    for (Fleet fleet : {Fleet::Road, Fleet::Sea}) {
+        const double scale = fleet == Fleet::Road ? 120.0 : 600.0;
+        const uint32_t seed = fleet == Fleet::Road ? 40000 : 41000;
+        for (const bool cutDuals : {false, true}) {
+            for (const double keepShare : {1.0, 0.5}) {
+                Table t{fleet, SearchMethod::Bounded, scale, 60, seed, 4, 7, keepShare};
+                t.cutDuals = cutDuals;
+                t.ngSize = 3;
+                const Tally tally = runTable(t);
+                EXPECT_GT(tally.improving, tally.calls / 3);
+                EXPECT_GT(tally.repeatingBest, 0);
+                EXPECT_GT(tally.belowElementary, 0);
+                EXPECT_EQ(tally.loadReversals, 0);
+            }
         }
     }
 }
