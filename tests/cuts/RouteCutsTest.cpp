@@ -82,6 +82,47 @@ TEST(SubsetRows, FoundWhereHalfRoutesServeTwoOfThreeTooOften) {
     EXPECT_EQ(duals.visitedOfRow(1, &visited), 2);
 }
 
+// A route that comes back to a customer (an ng-route) counts every visit: a
+// capacity cut each arc by which it enters the set, a subset row every visit
+// of its customers, and the prices of a search charge the same.
+TEST(RouteCuts, RepeatedVisitsCountInTheCoefficientsAsInThePrices) {
+    const std::vector<uint8_t> set = {1, 0, 0, 1};  // customers 0 and 3
+    const std::array<int32_t, 3> triple = {0, 1, 2};
+    CutDuals duals;
+    duals.n = 4;
+    duals.addCapacitySet(set, 1.0);
+    duals.addSubsetRow(triple, 1.0);
+    struct Case {
+        std::vector<int> route;
+        int entries;
+        int subsetRow;
+    };
+    for (const Case& c :
+         {Case{{0, 1, 0}, 2, 1}, Case{{0, 3, 0}, 1, 1}, Case{{3, 2, 3}, 2, 0},
+          Case{{1, 3, 1, 3}, 2, 1}, Case{{0, 1, 0, 1, 0}, 3, 1}, Case{{3, 1, 3}, 2, 0}}) {
+        EXPECT_EQ(entriesInto(set, c.route), c.entries);
+        EXPECT_EQ(subsetRowCoefficient(triple, c.route), c.subsetRow);
+        std::vector<Stop> path;
+        double arcTerms = 0.0;
+        for (std::size_t k = 0; k < c.route.size(); ++k) {
+            path.push_back({c.route[k], 0.0, 0.0});
+            arcTerms += duals.at(k == 0 ? -1 : c.route[k - 1], c.route[k]);
+        }
+        EXPECT_DOUBLE_EQ(arcTerms, -1.0 * c.entries);
+        EXPECT_DOUBLE_EQ(duals.subsetRowCharge(path), 1.0 * c.subsetRow);
+    }
+    // The separation counts the visits too: 0 3 0 makes two visits to the
+    // row of 0, 1 and 2, and with 1 2 it takes 1.2 of it.
+    const std::vector<std::vector<int>> ids = {{0, 3, 0}, {1, 2}};
+    const std::vector<ValuedRoute> routes = {{&ids[0], 0.6}, {&ids[1], 0.6}};
+    const std::vector<SubsetRow> rows = findSubsetRows(4, routes, 10, 0.05);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].members, triple);
+    EXPECT_NEAR(rows[0].violation, 0.2, 1e-12);
+    EXPECT_TRUE(repeatsCustomer(ids[0]));
+    EXPECT_FALSE(repeatsCustomer(ids[1]));
+}
+
 TEST(CapacityCuts, DualsCreditEveryArcIntoTheSetAndNoOther) {
     CutDuals duals;
     duals.n = 3;

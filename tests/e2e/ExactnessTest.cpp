@@ -111,19 +111,23 @@ TEST_P(Exactness, ProgramOptimumEqualsTheEnumeratedSetPartitioning) {
     // Both searches, with the master's cuts and without, each run in a folder
     // of its own for its results file.
     // With smoothed duals too, from the first calls on (bound tables from the
-    // first label give each node its centre early).
+    // first label give each node its centre early), and with ng-routes that
+    // remember two customers, whose columns may repeat one.
     struct Setting {
         const char* method;
         const char* cuts;
         const char* tuning;  // a settings file, or none
     };
     const char* const smoothed = "fleet/stabilise/on = 1\nfleet/bounds/buildafter = 0\n";
+    const char* const ng = "fleet/search/ngsize = 2\n";
     for (const Setting setting :
          {Setting{"bounded", "all", nullptr}, Setting{"bounded", "none", nullptr},
           Setting{"basic", "all", nullptr}, Setting{"basic", "none", nullptr},
-          Setting{"bounded", "all", smoothed}, Setting{"bounded", "none", smoothed}}) {
+          Setting{"bounded", "all", smoothed}, Setting{"bounded", "none", smoothed},
+          Setting{"bounded", "all", ng}, Setting{"bounded", "none", ng}}) {
         SCOPED_TRACE(std::string(setting.method) + " search, cuts " + setting.cuts +
-                     (setting.tuning != nullptr ? ", smoothed duals" : ""));
+                     (setting.tuning != nullptr ? std::string(", settings ") + setting.tuning
+                                                : std::string()));
         TempDir runDir;
         runDir.write("instance.txt", testing::readFile(dir.file("instance.txt")));
         std::vector<std::string> options = {"--search", setting.method, "--cuts", setting.cuts};

@@ -87,6 +87,37 @@ TEST(ColumnCreation, OneCustomerRouteHasItsRowAndTheFleetRowOnly) {
     EXPECT_EQ(SCIPgetStatus(master.scip), SCIP_STATUS_INFEASIBLE);
 }
 
+// A route that comes back to a customer (an ng-route) has its visits as the
+// coefficient in that customer's row, so no integer solution holds it: with
+// one vehicle the master must take the elementary route at 30, not the
+// repeating one at 1, which would be feasible with a coefficient of 1. Its
+// objective is the cost of its whole path.
+TEST(ColumnCreation, RepeatedCustomerCountsEveryVisitInItsRow) {
+    ScriptedMaster master(2, 1.0);
+    PricerState& state = *master.state;
+    bool added = false;
+    ScriptedPricer::include(master.scip, state, [&](SCIP* scip, long long, bool) {
+        if (added)
+            return;
+        added = true;
+        ASSERT_EQ(addRouteColumn(scip, state, routeThrough({0, 1, 0}, 1.0)), SCIP_OKAY);
+        ASSERT_EQ(addRouteColumn(scip, state, routeThrough({0, 1}, 30.0)), SCIP_OKAY);
+        SCIP_VAR* repeating = state.columns[0].variable;
+        EXPECT_STREQ(SCIPvarGetName(repeating), "x_0_1_0");
+        EXPECT_DOUBLE_EQ(SCIPvarGetObj(repeating), 1.0);
+        EXPECT_EQ(coefficientOf(scip, state.customerConstraints[0], repeating), 2.0);
+        EXPECT_EQ(coefficientOf(scip, state.customerConstraints[1], repeating), 1.0);
+        EXPECT_EQ(coefficientOf(scip, state.fleetConstraint, repeating), 1.0);
+    });
+    ASSERT_EQ(SCIPsolve(master.scip), SCIP_OKAY);
+    ASSERT_TRUE(added);
+    ASSERT_EQ(SCIPgetStatus(master.scip), SCIP_STATUS_OPTIMAL);
+    EXPECT_DOUBLE_EQ(SCIPgetPrimalbound(master.scip), 30.0);
+    SCIP_SOL* best = SCIPgetBestSol(master.scip);
+    EXPECT_DOUBLE_EQ(SCIPgetSolVal(master.scip, best, state.columns[0].variable), 0.0);
+    EXPECT_DOUBLE_EQ(SCIPgetSolVal(master.scip, best, state.columns[1].variable), 1.0);
+}
+
 TEST(ColumnCreation, LongRouteGetsTheCutName) {
     ScriptedMaster master(100, 1.0);
     PricerState& state = *master.state;
