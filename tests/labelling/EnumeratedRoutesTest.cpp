@@ -4,7 +4,8 @@
 // prefix's completion bound promises (no route through it has a lower reduced
 // cost), what the least route bound promises (no route at all has), what the
 // route pricing gives each route, and the same answers once the customers sit
-// at indices past the first word of a visited set.
+// at indices past the first word of a visited set. The bounds also hold for
+// every ng-route of a search that remembers a few customers.
 
 #include <gtest/gtest.h>
 
@@ -60,7 +61,7 @@ class BoundsUnderTest {
     BoundsUnderTest(const SearchInput& in, const BitMatrix& graph, const DualTerms& d)
         : in_(in), cuts_(cutDualsOf(d)) {
         bounds_.prepare(in.model, in.customers, graph, d.pi, in.vehicleCapacity, d.farkas,
-                        BoundTuning{}, cuts_.empty() ? nullptr : &cuts_);
+                        in.tuning.bounds, cuts_.empty() ? nullptr : &cuts_);
         bounds_.build();
     }
 
@@ -75,6 +76,11 @@ class BoundsUnderTest {
                     : extendPrefix(in_.model, label.prefix, in_.customers[label.lastCustomer()], c);
             label.path.push_back({id, 0.0, 0.0});
             label.load += c.demand;
+            // An ng-route's label keeps what its last customer remembers.
+            if (!in_.ngMemory.empty()) {
+                for (std::size_t w = 0; w < label.visited.size(); ++w)
+                    label.visited[w] &= in_.ngMemory[id][w];
+            }
             setBit(label.visited.data(), id);
         }
         label.dualCost = dualCost;
@@ -193,12 +199,14 @@ struct Enumerated {
 
 // The routes over `arcs` on the instance's own windows `customers` (those
 // the search reads are cut to the depot's closing time): a route that cannot
-// be back in time costs infinity in the tree.
+// be back in time costs infinity in the tree. With an ng-memory in the
+// input, its ng-routes.
 Enumerated enumerated(const std::string& name, SearchInput in,
                       const std::vector<Customer>& customers, const BitMatrix& arcs) {
     Enumerated e{name, std::move(in), {}, {}, {}, {}};
     e.tree = testing::enumerateRoutes(customers, arcs, e.in.vehicleCapacity, e.in.model,
-                                      treeStep(e.in.model.fleet), 200000);
+                                      treeStep(e.in.model.fleet), 200000,
+                                      e.in.ngMemory.empty() ? nullptr : &e.in.ngMemory);
     EXPECT_TRUE(e.tree.complete) << name;
     for (std::size_t i = 0; i < e.tree.nodes.size(); ++i) {
         e.ids.push_back(e.tree.idsOf(static_cast<int32_t>(i)));
@@ -208,7 +216,8 @@ Enumerated enumerated(const std::string& name, SearchInput in,
     return e;
 }
 
-std::vector<Enumerated> enumeratedTable(Fleet fleet) {
+// `ngSize` 0: elementary routes; else ng-routes remembering that many customers.
+std::vector<Enumerated> enumeratedTable(Fleet fleet, int ngSize = 0) {
     std::vector<Enumerated> out;
     for (const InstanceCase& c : instanceTable()) {
         if (c.fleet != fleet)
@@ -220,6 +229,9 @@ std::vector<Enumerated> enumeratedTable(Fleet fleet) {
             name << " closing at " << c.closing;
         const InstanceData data = testing::readGenerated(generatedOf(c), fleet);
         SearchInput in = inputOf(data, fleet, c.closing);
+        buildNgMemory(in, ngSize);
+        if (ngSize > 0)
+            name << " ng " << ngSize;
         const BitMatrix arcs =
             buildFeasibleArcs(data.customers, static_cast<int>(data.customers.size()), in.model);
         out.push_back(enumerated(name.str(), std::move(in), data.customers, arcs));
@@ -343,8 +355,13 @@ BoundCheck checkBounds(const Enumerated& e, const DualTerms& d) {
 
 // Two draws of duals for each of exact and Farkas pricing, without and with
 // cut duals, on each instance of the fleet's table.
-void checkBoundsOnTable(Fleet fleet) {
-    for (const Enumerated& e : enumeratedTable(fleet)) {
+void checkBoundsOnTable(Fleet fleet, int ngSize = 0) {
+    int repeating = 0;  // instances with routes that come back to a customer
+    for (const Enumerated& e : enumeratedTable(fleet, ngSize)) {
+        repeating += std::any_of(e.ids.begin(), e.ids.end(), [](std::vector<int> ids) {
+            std::sort(ids.begin(), ids.end());
+            return std::adjacent_find(ids.begin(), ids.end()) != ids.end();
+        });
         std::mt19937 rng(static_cast<uint32_t>(e.tree.nodes.size()));
         int improving = 0;
         for (bool farkas : {false, true}) {
@@ -362,11 +379,19 @@ void checkBoundsOnTable(Fleet fleet) {
         // Most draws leave routes that pay, so the bounds have work to do.
         EXPECT_GE(improving, 4) << e.name;
     }
+    EXPECT_EQ(repeating > 0, ngSize > 0);
 }
 
 TEST(CompletionBounds, HoldForEveryEnumeratedRoadRoute) { checkBoundsOnTable(Fleet::Road); }
 
 TEST(CompletionBounds, HoldForEveryEnumeratedSeaRoute) { checkBoundsOnTable(Fleet::Sea); }
+
+// ng-routes remembering three customers come back to customers the load
+// table's memory of eight would bar: its memory is cut to the route's.
+TEST(CompletionBounds, HoldForEveryEnumeratedNgRoute) {
+    for (Fleet fleet : {Fleet::Road, Fleet::Sea})
+        checkBoundsOnTable(fleet, 3);
+}
 
 // Every route some schedule can drive is priced, at no more than the
 // oracle's schedule costs, give or take the road's truncation. (That the

@@ -1,7 +1,8 @@
 #pragma once
 
-// Every elementary route over a set of arcs that some schedule can drive
-// within the windows and the capacity, as a tree of prefixes in depth-first
+// Every elementary route (or every ng-route, given each customer's memory)
+// over a set of arcs that some schedule can drive within the windows and the
+// capacity, as a tree of prefixes in depth-first
 // order (a node's extensions follow it), each node with the cost of the route
 // that returns from it: the upper end of the oracle's bracket
 // (support/SpeedOracle.h), the cost of a schedule the model allows, which the
@@ -48,17 +49,20 @@ inline OracleStop oracleStopOf(const Customer& c, int32_t distanceIn) {
 
 // The routes over `arcs` (a route may start at j when (j, j) is set) whose
 // load stays within `capacity`, on a grid of `step`; at most `maxNodes`.
+// With `memory` (row j: the customers j remembers) a route may come back to a
+// customer that every customer since has forgotten.
 inline RouteTree enumerateRoutes(const std::vector<Customer>& customers, const BitMatrix& arcs,
                                  int32_t capacity, const CostModel& model, double step,
-                                 std::size_t maxNodes) {
+                                 std::size_t maxNodes, const WordRows* memory = nullptr) {
     const OracleModel m = oracleModelOf(model);
     const int n = static_cast<int>(customers.size());
     RouteTree tree;
     std::vector<OraclePrefix> depth{oracleDepot()};
-    std::vector<uint8_t> onPath(n, 0);
+    // What the path at each depth may not visit again: all of it when elementary.
+    std::vector<std::vector<uint8_t>> barred{std::vector<uint8_t>(n, 0)};
     auto grow = [&](auto& self, int32_t parent, int j, int32_t distanceIn) -> void {
         const OraclePrefix& before = depth.back();
-        if (onPath[j] || before.load + customers[j].demand > capacity)
+        if (barred.back()[j] || before.load + customers[j].demand > capacity)
             return;
         OraclePrefix here = oracleExtend(before, oracleStopOf(customers[j], distanceIn), m, step,
                                          OracleSearch::Split, OracleEnds::UpperOnly);
@@ -72,12 +76,18 @@ inline RouteTree enumerateRoutes(const std::vector<Customer>& customers, const B
         const auto at = static_cast<int32_t>(tree.nodes.size());
         tree.nodes.push_back({j, parent, b.upper});
         depth.push_back(std::move(here));
-        onPath[j] = 1;
+        std::vector<uint8_t> next = barred.back();
+        for (int k = 0; k < n; ++k) {
+            if (memory != nullptr && !hasBit((*memory)[j].data(), k))
+                next[k] = 0;
+        }
+        next[j] = 1;
+        barred.push_back(std::move(next));
         for (int k = 0; k < n; ++k) {
             if (k != j && arcs[j][k])
                 self(self, at, k, customers[j].distances[k]);
         }
-        onPath[j] = 0;
+        barred.pop_back();
         depth.pop_back();
     };
     for (int j = 0; j < n; ++j) {
