@@ -122,7 +122,8 @@ GeneratorOptions optionsFor(const Case& c, uint32_t seed) {
 
 // Every pool indexed from its first label (1) against every pool scanned (0),
 // in both methods, exact and heuristic, reduced-cost and Farkas pricing, with
-// and without subset rows: the same labels, statistics and routes.
+// and without subset rows, for elementary routes and ng-routes: the same
+// labels, statistics and routes.
 TEST(PoolIndex, SearchesMatchTheScanLabelForLabel) {
     const Case cases[] = {{Fleet::Road, 30, 2500, 5000, 3},
                           {Fleet::Road, 70, 1000, 2000, 11},
@@ -142,21 +143,25 @@ TEST(PoolIndex, SearchesMatchTheScanLabelForLabel) {
                     const PricingDuals duals = dualsOf(pi, 0.0, farkas, withRows ? &rows : nullptr);
                     for (const SearchMethod method : {SearchMethod::Bounded, SearchMethod::Basic}) {
                         for (const bool heuristic : {false, true}) {
-                            SearchInput input = base;
-                            input.method = method;
-                            SearchCall how;
-                            how.atRoot = true;
-                            how.heuristic = heuristic;
-                            std::ostringstream where;
-                            where << (c.fleet == Fleet::Road ? "road " : "sea ") << c.customers
-                                  << " seed " << seed << (farkas ? " farkas" : "")
-                                  << (withRows ? " subset rows" : "")
-                                  << (method == SearchMethod::Basic ? " basic" : " bounded")
-                                  << (heuristic ? " heuristic" : " exact");
-                            const Outcome scan = searchWith(input, 0, duals, how);
-                            const Outcome indexed = searchWith(input, 1, duals, how);
-                            expectSame(scan, indexed, where.str());
-                            largest = std::max(largest, scan.statistics.labelsQueued);
+                            for (const int ngSize : {0, 8}) {
+                                SearchInput input = base;
+                                input.method = method;
+                                buildNgMemory(input, ngSize);
+                                SearchCall how;
+                                how.atRoot = true;
+                                how.heuristic = heuristic;
+                                std::ostringstream where;
+                                where << (c.fleet == Fleet::Road ? "road " : "sea ") << c.customers
+                                      << " seed " << seed << (farkas ? " farkas" : "")
+                                      << (withRows ? " subset rows" : "")
+                                      << (method == SearchMethod::Basic ? " basic" : " bounded")
+                                      << (heuristic ? " heuristic" : " exact")
+                                      << (ngSize > 0 ? " ng" : "");
+                                const Outcome scan = searchWith(input, 0, duals, how);
+                                const Outcome indexed = searchWith(input, 1, duals, how);
+                                expectSame(scan, indexed, where.str());
+                                largest = std::max(largest, scan.statistics.labelsQueued);
+                            }
                         }
                     }
                 }
