@@ -14,6 +14,7 @@
 #include "labelling/CostCurve.h"
 #include "labelling/Dominance.h"
 #include "labelling/Extension.h"
+#include "labelling/SameSetPool.h"
 
 namespace fleet {
 namespace {
@@ -269,8 +270,12 @@ bool LabelSearch::run(const SearchCall& call, RouteList& routes, SearchStatistic
             continue;
         }
         // The least bound waiting cannot beat the list: neither can the rest.
-        if (bounded_ && !(waiting_.front().bound < run.routes.threshold()))
+        if (bounded_ && !(waiting_.front().bound < pruneAt(run)))
             break;
+        if (gapLimitPassed(run)) {
+            stopped = true;
+            break;
+        }
         const uint32_t parent = waiting_.pop();
         if (bounded_ && !run.bounds.built() && run.nextLabelId > run.bounds.buildAfter())
             run.bounds.build();
@@ -319,6 +324,8 @@ void LabelSearch::startRoutes(Run& run) {
         // needs no curve.
         if (boundedOut(run, label))
             continue;
+        if (run.call.gap != nullptr && run.call.gap->keptArcs != nullptr)
+            (*run.call.gap->keptArcs)[c][c] = true;
         run.maker.price(label, run.duals.farkas);
         admit(run, label);
     }
@@ -342,8 +349,11 @@ void LabelSearch::expand(Run& run, uint32_t parentSlot) {
             continue;
         if (boundedOut(run, child))
             continue;
+        const GapSearch* gap = run.call.gap;
+        if (gap != nullptr && gap->keptArcs != nullptr)
+            (*gap->keptArcs)[at][u] = true;
         run.maker.price(child, run.duals.farkas);
-        if (!graph_.forcedStart[u]) {
+        if (!graph_.forcedStart[u] && (gap == nullptr || gap->dominance)) {
             dropped_.clear();
             const bool dominated = checkDominance(child, pools_[u], store_, rules_, dropped_);
             // Labels it dominated before a pooled one dominated it leave too.
@@ -355,11 +365,15 @@ void LabelSearch::expand(Run& run, uint32_t parentSlot) {
             }
             if (dominated)
                 continue;
+        } else if (gap != nullptr && gap->sameSet != nullptr && !graph_.forcedStart[u] &&
+                   gap->sameSet->dominated(child, rules_)) {
+            continue;
         }
         admit(run, child);
     }
     // A label that no pool holds is not needed once it is expanded.
-    if (graph_.forcedStart[at])
+    const bool pooled = run.call.gap == nullptr || run.call.gap->dominance;
+    if (graph_.forcedStart[at] || !pooled)
         store_.release(parentSlot);
 }
 
@@ -372,9 +386,15 @@ void LabelSearch::admit(Run& run, Label& label) {
     alive_[slot] = 1;
     const Label& stored = store_.at(slot);
     const int customer = stored.lastCustomer();
-    if (!graph_.forcedStart[customer]) {
+    GapSearch* gap = run.call.gap;
+    if (!graph_.forcedStart[customer] && gap == nullptr) {
         run.routes.offer(stored, slot);
         addToPool(slot, stored, pools_[customer], rules_);
+    } else if (!graph_.forcedStart[customer]) {
+        if (gap->dominance)
+            addToPool(slot, stored, pools_[customer], rules_);
+        if (gap->routes != nullptr && stored.reducedCost < gap->threshold)
+            gap->routes->push_back(stored);
     }
     waiting_.push({stored.routeBound, stored.labelId, slot});
 }
@@ -388,10 +408,25 @@ bool LabelSearch::boundedOut(Run& run, Label& label) {
         return false;
     }
     label.routeBound = run.bounds.routeBound(label);
-    if (label.routeBound < run.routes.threshold())
+    if (label.routeBound < pruneAt(run))
         return false;
     ++run.statistics.prunedByBound;
     return true;
+}
+
+double LabelSearch::pruneAt(const Run& run) const {
+    return run.call.gap != nullptr ? run.call.gap->threshold : run.routes.threshold();
+}
+
+bool LabelSearch::gapLimitPassed(const Run& run) const {
+    GapSearch* gap = run.call.gap;
+    if (gap == nullptr)
+        return false;
+    const bool tooMany =
+        run.nextLabelId > gap->labelLimit ||
+        (gap->routes != nullptr && static_cast<int64_t>(gap->routes->size()) > gap->routeLimit);
+    gap->limitHit = gap->limitHit || tooMany;
+    return tooMany;
 }
 
 namespace {

@@ -13,6 +13,8 @@
 
 namespace fleet {
 
+class SameSetPool;
+
 // Exact arc reduction: arcs that the duals and the node's branching decisions allow.
 BitMatrix buildPricingGraph(const BitMatrix& feasibleArcs, const std::vector<double>& pi,
                             double fleetDual, int n, const ArcDecisions& arcDecisions,
@@ -37,6 +39,24 @@ struct SearchStatistics {
     bool stoppedWithFullList = false;  // bounded heuristic search: stopped before its end
 };
 
+// A search for every route whose reduced cost lies below a threshold rather
+// than for the best few: labels are pruned at the threshold instead of at the
+// route list's. It marks the arcs some such route may use (a child that
+// survives its bound marks the arc into it, so a dominated one still counts)
+// and, with dominance off, copies every such route. It stops, incomplete, past
+// its label or route limit.
+struct GapSearch {
+    double threshold = 0.0;
+    bool dominance = true;
+    BitMatrix* keptArcs = nullptr;  // n x n, all false at the start; bit (j, j): the depot to j
+    RouteList* routes = nullptr;    // every route below the threshold (dominance off)
+    // Dominance off: the labels with the same customers that still compare.
+    SameSetPool* sameSet = nullptr;
+    int64_t labelLimit = 0;
+    int64_t routeLimit = 0;
+    bool limitHit = false;
+};
+
 // What one search is asked to do.
 struct SearchCall {
     // The arcs open to the search (n x n); the diagonal marks the customers a
@@ -55,6 +75,8 @@ struct SearchCall {
     // this graph or one that holds it; the search builds them once it has made
     // enough labels to pay for them. Without them it prepares its own.
     CompletionBounds* bounds = nullptr;
+    // Bounded method only: a search within a threshold instead of one for columns.
+    GapSearch* gap = nullptr;
 };
 
 // What a search reads of its graph and the node's decisions: the arcs as
@@ -126,6 +148,10 @@ class LabelSearch {
     // Files a finished label: queue, pool and route list.
     void admit(Run& run, Label& label);
     bool boundedOut(Run& run, Label& label);
+    // What a label's bound must stay below: the route list's, or the gap search's.
+    double pruneAt(const Run& run) const;
+    // A gap search that has passed its limits, marked as such.
+    bool gapLimitPassed(const Run& run) const;
     bool aliveLeft() const;
 
     const SearchInput& input_;

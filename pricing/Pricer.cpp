@@ -70,7 +70,10 @@ Pricer::Pricer(SCIP* scip, const char* name, SearchInput search,
                std::vector<SCIP_CONS*> customerConstraints, SCIP_CONS* fleetConstraint,
                BranchingRecords& records)
     : scip::ObjPricer(scip, name, kPricerDescription, 0, TRUE),
-      PricerState(std::move(search), std::move(customerConstraints), fleetConstraint, records) {}
+      PricerState(std::move(search), std::move(customerConstraints), fleetConstraint, records),
+      openArcs(this->search.feasibleArcs),
+      lastFixingThreshold(std::numeric_limits<double>::infinity()),
+      lastEnumerationThreshold(std::numeric_limits<double>::infinity()) {}
 
 SCIP_DECL_PRICERINIT(Pricer::scip_init) {
     (void)pricer;
@@ -128,6 +131,9 @@ SCIP_RETCODE Pricer::priceRoutes(SCIP* scip, bool farkas, bool& exactSearchCut) 
         exactSearchCut = true;
         return stopSolve(scip, search.deadline);
     }
+    // Every route a better solution may use is a column already.
+    if (gap.enumerated)
+        return SCIP_OKAY;
     Call call;
     bool priced = false;
     SCIP_CALL(startCall(scip, farkas, call, priced));
@@ -153,6 +159,9 @@ SCIP_RETCODE Pricer::priceRoutes(SCIP* scip, bool farkas, bool& exactSearchCut) 
         updateStabiliser(scip, call);
     trace.finish();
     SCIP_CALL(addColumns(scip, call));
+    if (!exactSearchCut && !farkas && !call.diving && call.nodeNumber == 1 && lastLeastKnown &&
+        !found(call))
+        SCIP_CALL(finishAtSmallGap(scip, call));
     // The routes a stopped search found are kept; the solve ends after them.
     if (search.deadline.passed())
         SCIP_CALL(stopSolve(scip, search.deadline));
@@ -193,9 +202,8 @@ bool Pricer::runSmoothedRounds(Call& call, int64_t& searchLabels, PricingTrace& 
     smoothed.smoothed = true;
     smoothed.duals = smoothedDuals(stabiliser, call.duals);
     smoothed.closing = closingDuals(smoothed.duals.pi, smoothed.duals.cuts);
-    smoothed.exactGraph =
-        buildPricingGraph(search.feasibleArcs, smoothed.closing, smoothed.duals.fleetDual,
-                          search.numCustomers, smoothed.decisions, search.model);
+    smoothed.exactGraph = buildPricingGraph(openArcs, smoothed.closing, smoothed.duals.fleetDual,
+                                            search.numCustomers, smoothed.decisions, search.model);
     closeServed(smoothed, smoothed.exactGraph);
     prepareBounds(smoothed, false);
     trace.start(call.nodeNumber, false);
@@ -266,7 +274,7 @@ SCIP_RETCODE Pricer::startCall(SCIP* scip, bool farkas, Call& call, bool& priced
         }
     }
     // The exact graph holds the heuristic one: its completion bounds serve both.
-    call.exactGraph = buildPricingGraph(search.feasibleArcs, call.closing, duals.fleetDual,
+    call.exactGraph = buildPricingGraph(openArcs, call.closing, duals.fleetDual,
                                         search.numCustomers, call.decisions, search.model);
     closeServed(call, call.exactGraph);
     priced = true;
@@ -297,10 +305,9 @@ void Pricer::runHeuristicRounds(Call& call, int64_t& searchLabels, PricingTrace&
         soFar.timeUp = search.deadline.passed();
         if (!roundRuns(round, soFar, search.reductionShare, history, search.tuning.rounds))
             break;
-        BitMatrix graph =
-            buildHeuristicPricingGraph(search.feasibleArcs, call.closing, call.duals.fleetDual,
-                                       search.numCustomers, call.decisions, search.model.epsilon,
-                                       roundShare(search.reductionShare, round), search.customers);
+        BitMatrix graph = buildHeuristicPricingGraph(
+            openArcs, call.closing, call.duals.fleetDual, search.numCustomers, call.decisions,
+            search.model.epsilon, roundShare(search.reductionShare, round), search.customers);
         closeServed(call, graph);
         closeForcedEnds(graph, call.decisions);
         const SearchCall how{&graph, &call.decisions, &call.duals, atRoot, true, given};

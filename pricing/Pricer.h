@@ -46,6 +46,15 @@ class Pricer : public scip::ObjPricer, public PricerState {
     // Asked around every search, when set; not owned.
     ProgressMeter* progress = nullptr;
 
+    // What the steps at a small root gap did, for the log and the benchmarks.
+    struct GapCounts {
+        int fixingRuns = 0;
+        int removedArcs = 0;
+        int64_t enumeratedRoutes = 0;  // of a complete enumeration
+        bool enumerated = false;       // the tree prices no more
+    };
+    const GapCounts& gapCounts() const { return gap; }
+
   private:
     // One pricing call at a node: what every step of it reads.
     struct Call {
@@ -80,6 +89,10 @@ class Pricer : public scip::ObjPricer, public PricerState {
     bool runExactSearch(Call& call, int64_t& searchLabels, PricingTrace& trace);
     SCIP_RETCODE addColumns(SCIP* scip, const Call& call);
     bool found(const Call& call) const;
+    // At the root, once its column generation has ended with a proven bound:
+    // arc fixing and route enumeration when the gap to the incumbent is small.
+    SCIP_RETCODE finishAtSmallGap(SCIP* scip, const Call& call);
+    SCIP_RETCODE addEnumeratedColumns(SCIP* scip, const RouteList& routes, int64_t& added);
 
     CompletionBounds bounds;          // rebuilt by every pricing call; its tables are reused
     LabelSearch labelSearch{search};  // its buffers serve every search of the solve
@@ -89,6 +102,13 @@ class Pricer : public scip::ObjPricer, public PricerState {
     double lastLeast = 0.0;
     PricingHistory history;
     Stabiliser stabiliser;
+    // The arcs every pricing graph is built from: the feasible ones less those
+    // fixing at the root removed, for the whole tree.
+    BitMatrix openArcs;
+    double lastFixingThreshold;
+    double lastEnumerationThreshold;
+    bool lastFixingComplete = false;
+    GapCounts gap;
 };
 
 // The pieces of the pricer that need no route generation, so that a master

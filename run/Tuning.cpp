@@ -134,6 +134,30 @@ std::vector<TuningEntry> tuningEntries(Tuning& t) {
                      "separation stops once a round lifts the bound by less than this share"));
     e.push_back(real("fleet/cuts/minviolation", t.cuts.minViolation, 0.0, kAny,
                      "the least violation of a cut worth adding"));
+    e.push_back(integer("fleet/fixing/on", t.fixing.on, 0, 1,
+                        "1: at a small root gap, arcs that only routes too dear for a better "
+                        "solution use leave the pricing graph of the whole tree"));
+    e.push_back(real("fleet/fixing/gap", t.fixing.gap, 0.0, kAny,
+                     "the root's relative gap at most this: a wider one keeps too many arcs to "
+                     "pay for the search"));
+    e.push_back(integer("fleet/fixing/labels", t.fixing.labels, 1, kMostInt,
+                        "labels the fixing search may make before it gives up, at least"));
+    e.push_back(real("fleet/fixing/labelshare", t.fixing.labelShare, 0.0, kAny,
+                     "or this many times the last exact search's labels, if more: it prunes at "
+                     "the gap, not at 0, and needs more"));
+    e.push_back(real("fleet/fixing/again", t.fixing.again, 0.0, 1.0,
+                     "fixing and enumeration run again once the threshold has fallen to this "
+                     "share of their last one's"));
+    e.push_back(integer("fleet/enumerate/on", t.enumerate.on, 0, 1,
+                        "1: at a small root gap, every route that a better solution may use "
+                        "goes into the master, and the tree needs no more pricing"));
+    e.push_back(real("fleet/enumerate/gap", t.enumerate.gap, 0.0, kAny,
+                     "the root's relative gap at most this: the routes within grow fast with it"));
+    e.push_back(integer("fleet/enumerate/labels", t.enumerate.labels, 1, kMostInt,
+                        "labels the enumeration may make before it gives up (it has no "
+                        "dominance, so each one stays until expanded)"));
+    e.push_back(integer("fleet/enumerate/routes", t.enumerate.routes, 1, kMostInt,
+                        "routes the enumeration may add to the master before it gives up"));
     return e;
 }
 

@@ -87,6 +87,27 @@ struct CutTuning {
     double minViolation = 0.05;
 };
 
+// Finishing at a small root gap: reduced-cost arc fixing, and enumeration of
+// every route that can still be in a better solution into the master, after
+// which the tree runs without pricing. Each runs when the root's relative gap
+// is at most its `gap`, again only once the threshold has fallen to `again`
+// of the last one's, and gives up past its limits: the fixing search past
+// `labels` or `labelShare` times the last exact search's, whichever is more.
+struct FixingTuning {
+    int32_t on = 1;
+    double gap = 0.015;
+    int32_t labels = 1000000;
+    double labelShare = 2.0;
+    double again = 0.8;
+};
+
+struct EnumerateTuning {
+    int32_t on = 1;
+    double gap = 0.015;
+    int32_t labels = 1000000;
+    int32_t routes = 20000;
+};
+
 struct Tuning {
     SearchTuning search;
     BoundTuning bounds;
@@ -96,6 +117,8 @@ struct Tuning {
     RestrictedMasterTuning restrictedMaster;
     DiveTuning dive;
     CutTuning cuts;
+    FixingTuning fixing;
+    EnumerateTuning enumerate;
 };
 
 // One tuning value as a parameter: its SCIP name, the one-line reason for its

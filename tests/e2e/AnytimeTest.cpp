@@ -310,13 +310,17 @@ TEST(TightFleet, ShortRunReportsACheckedSolution) {
 TEST(RouteDive, FindsTheOptimumThatTheRunThenProves) {
     TempDir dir;
     testing::writeRoadInstance(dir, 3, 20);
+    // The root's routes within the gap would make the tree's search a plain
+    // integer program's, with nothing left for the dive to price.
+    dir.write("tree.set", "fleet/enumerate/on = 0\n");
     testing::RunOptions setUp;
     setUp.setUp = [] {
         return setenv("FLEET_SCIP_STATISTICS", "1", 1) == 0 ? std::string() : "setenv";
     };
-    const ProgramRun run = runProgram(
-        kRoad.path, {"--cuts", "none", "--progress", "0", "instance.txt", "20", "3", "6000"},
-        dir.path(), setUp);
+    const ProgramRun run = runProgram(kRoad.path,
+                                      {"--cuts", "none", "--progress", "0", "--set", "tree.set",
+                                       "instance.txt", "20", "3", "6000"},
+                                      dir.path(), setUp);
     ASSERT_EQ(run.exitStatus, 0) << run.out << run.err;
     const auto fields = resultsLine(kRoad, dir);
     ASSERT_EQ(fields.size(), 7u) << run.out;

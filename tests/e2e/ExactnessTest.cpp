@@ -76,6 +76,15 @@ GeneratorOptions optionsOf(const ExactnessCase& c) {
     return options;
 }
 
+// The SCIP log a run left in its folder.
+std::string scipLogIn(const TempDir& dir) {
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        if (entry.path().filename().string().rfind("scip_details", 0) == 0)
+            return testing::readFile(entry.path());
+    }
+    return "";
+}
+
 class Exactness : public ::testing::TestWithParam<ExactnessCase> {};
 
 TEST_P(Exactness, ProgramOptimumEqualsTheEnumeratedSetPartitioning) {
@@ -118,13 +127,16 @@ TEST_P(Exactness, ProgramOptimumEqualsTheEnumeratedSetPartitioning) {
         const char* cuts;
         const char* tuning;  // a settings file, or none
     };
+    // And with arc fixing and route enumeration at whatever root gap.
     const char* const smoothed = "fleet/stabilise/on = 1\nfleet/bounds/buildafter = 0\n";
     const char* const ng = "fleet/search/ngsize = 2\n";
+    const char* const atAnyGap = "fleet/fixing/gap = 1e20\nfleet/enumerate/gap = 1e20\n";
     for (const Setting setting :
          {Setting{"bounded", "all", nullptr}, Setting{"bounded", "none", nullptr},
           Setting{"basic", "all", nullptr}, Setting{"basic", "none", nullptr},
           Setting{"bounded", "all", smoothed}, Setting{"bounded", "none", smoothed},
-          Setting{"bounded", "all", ng}, Setting{"bounded", "none", ng}}) {
+          Setting{"bounded", "all", ng}, Setting{"bounded", "none", ng},
+          Setting{"bounded", "all", atAnyGap}, Setting{"bounded", "none", atAnyGap}}) {
         SCOPED_TRACE(std::string(setting.method) + " search, cuts " + setting.cuts +
                      (setting.tuning != nullptr ? std::string(", settings ") + setting.tuning
                                                 : std::string()));
@@ -154,8 +166,15 @@ TEST_P(Exactness, ProgramOptimumEqualsTheEnumeratedSetPartitioning) {
         EXPECT_EQ(gap, road ? "0.0" : "0");
         EXPECT_NEAR(std::stod(objective), *check, 5e-6 * *check);
         EXPECT_NEAR(run.primalBound, *check, 1e-9 * *check) << run.out;
-        if (c.branches && std::string(setting.cuts) == "none") {
+        if (c.branches && std::string(setting.cuts) == "none" && setting.tuning != atAnyGap) {
             EXPECT_GT(run.nodes, 1) << "the root LP was integral";
+        }
+        // Where the root LP is fractional, the root has a gap to close.
+        if (c.branches && setting.tuning == atAnyGap) {
+            const std::string log = scipLogIn(runDir);
+            EXPECT_NE(log.find("arc fixing: "), std::string::npos) << log;
+            EXPECT_TRUE(std::regex_search(log, std::regex("route enumeration: [^\n]*, complete, ")))
+                << log;
         }
     }
 }

@@ -14,11 +14,14 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "labelling/ArcFixing.h"
 #include "labelling/CompletionBound.h"
 #include "labelling/Extension.h"
 #include "labelling/RouteSchedule.h"
@@ -537,6 +540,149 @@ TEST(MultiWordSets, CustomersPastTheFirstWordGiveTheUnpaddedAnswers) {
             }
         }
     }
+}
+
+}  // namespace
+}  // namespace fleet
+
+// --- Arc fixing and route enumeration at a gap ----------------------------------------
+
+namespace fleet {
+namespace {
+
+struct GapCase {
+    const Enumerated* e;
+    DualTerms d;
+    std::vector<double> reducedCost;  // by tree node: the dual cost and the program's price
+    double threshold;
+};
+
+// Thresholds that a few and a fair share of the routes fall below, for exact
+// duals without and with cut duals.
+std::vector<GapCase> gapCases(const std::vector<Enumerated>& table) {
+    std::vector<GapCase> out;
+    for (const Enumerated& e : table) {
+        std::mt19937 rng(static_cast<uint32_t>(e.tree.nodes.size()) + 7);
+        for (Cuts cuts : {Cuts::None, Cuts::ArcsAndSubsetRows}) {
+            GapCase c{&e, drawDuals(e, rng, false, cuts), {}, 0.0};
+            for (std::size_t i = 0; i < e.tree.nodes.size(); ++i)
+                c.reducedCost.push_back(c.d.of(e.ids[i]) + e.price[i]);
+            std::vector<double> sorted = c.reducedCost;
+            std::sort(sorted.begin(), sorted.end());
+            for (double share : {0.02, 0.15}) {
+                c.threshold = sorted[static_cast<std::size_t>(share * (sorted.size() - 1))];
+                out.push_back(c);
+            }
+        }
+    }
+    return out;
+}
+
+bool clearlyBelow(double reducedCost, double threshold) {
+    return reducedCost < threshold - 1e-7 * (1.0 + std::fabs(threshold));
+}
+
+std::string nameOf(const GapCase& c) {
+    std::ostringstream s;
+    s << c.e->name << (c.d.arc.empty() ? "" : " with cut duals") << " threshold " << c.threshold;
+    return s.str();
+}
+
+// Every route below the threshold keeps every arc it uses, its start from the
+// depot included; and the fixing removes arcs.
+TEST(ArcFixing, KeepsEveryArcOfEveryRouteBelowTheThreshold) {
+    for (Fleet fleet : {Fleet::Road, Fleet::Sea}) {
+        int removed = 0;
+        const std::vector<Enumerated> table = enumeratedTable(fleet);
+        for (const GapCase& c : gapCases(table)) {
+            const Enumerated& e = *c.e;
+            LabelSearch search(e.in);
+            BitMatrix open = e.in.feasibleArcs;
+            const GapOutcome outcome =
+                fixArcs(search, e.in, pricingDualsOf(c.d), c.threshold, 10000000, open);
+            ASSERT_TRUE(outcome.complete) << nameOf(c);
+            removed += outcome.removedArcs;
+            int lost = 0;
+            for (std::size_t i = 0; i < e.tree.nodes.size(); ++i) {
+                if (!clearlyBelow(c.reducedCost[i], c.threshold))
+                    continue;
+                const std::vector<int>& ids = e.ids[i];
+                bool kept = open[ids[0]][ids[0]];
+                for (std::size_t k = 1; k < ids.size(); ++k)
+                    kept = kept && open[ids[k - 1]][ids[k]];
+                lost += !kept;
+            }
+            EXPECT_EQ(lost, 0) << nameOf(c);
+        }
+        EXPECT_GT(removed, 0);
+    }
+}
+
+// The enumeration returns routes below the threshold, each once and priced
+// as the program prices it, and for every route below the threshold one over
+// the same customers that costs no more: all a set-partitioning solution may
+// need of them.
+TEST(RouteEnumeration, FindsAnEqualOrBetterRouteOverTheSameCustomersForEveryRouteBelow) {
+    for (Fleet fleet : {Fleet::Road, Fleet::Sea}) {
+        const std::vector<Enumerated> table = enumeratedTable(fleet);
+        for (const GapCase& c : gapCases(table)) {
+            const Enumerated& e = *c.e;
+            std::map<std::vector<int>, double> treeCost;  // by sequence
+            for (std::size_t i = 0; i < e.tree.nodes.size(); ++i)
+                treeCost[e.ids[i]] = c.reducedCost[i];
+            LabelSearch search(e.in);
+            RouteList routes;
+            const GapOutcome outcome =
+                enumerateRoutes(search, e.in, pricingDualsOf(c.d), c.threshold, 10000000, 10000000,
+                                e.in.feasibleArcs, routes);
+            ASSERT_TRUE(outcome.complete) << nameOf(c);
+            std::set<std::vector<int>> seen;
+            std::map<std::vector<int>, double> bestOfSet;  // by sorted customers
+            for (const Route& route : routes) {
+                const std::vector<int> ids = customerIdsOf(route);
+                EXPECT_TRUE(seen.insert(ids).second) << nameOf(c);
+                EXPECT_LT(route.reducedCost, c.threshold) << nameOf(c);
+                ASSERT_TRUE(treeCost.count(ids) > 0) << nameOf(c);
+                EXPECT_NEAR(route.reducedCost, treeCost[ids],
+                            1e-6 * (1.0 + std::fabs(treeCost[ids])))
+                    << nameOf(c);
+                std::vector<int> set = ids;
+                std::sort(set.begin(), set.end());
+                auto [at, fresh] = bestOfSet.emplace(set, route.reducedCost);
+                if (!fresh)
+                    at->second = std::min(at->second, route.reducedCost);
+            }
+            int missing = 0;
+            for (std::size_t i = 0; i < e.tree.nodes.size(); ++i) {
+                if (!clearlyBelow(c.reducedCost[i], c.threshold))
+                    continue;
+                std::vector<int> set = e.ids[i];
+                std::sort(set.begin(), set.end());
+                const auto best = bestOfSet.find(set);
+                missing += best == bestOfSet.end() ||
+                           best->second > c.reducedCost[i] + 1e-7 * (1.0 + std::fabs(c.threshold));
+            }
+            EXPECT_EQ(missing, 0) << nameOf(c);
+            EXPECT_GT(routes.size(), 0u) << nameOf(c);
+        }
+    }
+}
+
+// The threshold, the same for a fleet of exactly v routes and of at most v:
+// the incumbent less the LP value, widened by what the v - 1 other routes may
+// still gain below 0.
+TEST(ArcFixing, ThresholdCountsTheOtherRoutesLeastReducedCost) {
+    struct Row {
+        double incumbent, lp, vehicles, least, threshold;
+    };
+    const std::vector<Row> rows = {
+        {110.0, 100.0, 3.0, 0.0, 10.0},
+        {110.0, 100.0, 3.0, -1.5, 13.0},
+        {110.0, 100.0, 1.0, -1.5, 10.0},
+        {110.0, 100.0, 3.0, 2.0, 10.0},
+    };
+    for (const Row& r : rows)
+        EXPECT_DOUBLE_EQ(gapThreshold(r.incumbent, r.lp, r.vehicles, r.least, 0.0), r.threshold);
 }
 
 }  // namespace

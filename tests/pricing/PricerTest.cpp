@@ -225,7 +225,11 @@ TEST(PricerSolve, SmoothedDualsThatMispriceStillReachTheOptimum) {
 }
 
 TEST(PricerSolve, ChildMadeByAnotherRuleEndsTheSolveNamingTheNode) {
-    ProgramSetUp setUp(Fleet::Road, fractionalRoad(), 2);
+    // Without the steps at a small gap, which could leave the children nothing to price.
+    Tuning tuning;
+    tuning.fixing.on = 0;
+    tuning.enumerate.on = 0;
+    ProgramSetUp setUp(Fleet::Road, fractionalRoad(), 2, tuning);
     // SCIP's own rules branch first, making children the records know nothing of.
     ASSERT_EQ(SCIPsetBranchrulePriority(setUp.scip, SCIPfindBranchrule(setUp.scip, "BranchRule"),
                                         -10000000),
