@@ -8,7 +8,7 @@
 
 namespace fleet {
 
-SCIP_RETCODE Pricer::finishAtSmallGap(SCIP* scip, const Call& call) {
+SCIP_RETCODE Pricer::finishAtSmallGap(SCIP* scip) {
     const FixingTuning& fixing = search.tuning.fixing;
     const EnumerateTuning& enumerate = search.tuning.enumerate;
     if ((fixing.on == 0 && enumerate.on == 0) || search.method != SearchMethod::Bounded)
@@ -17,14 +17,15 @@ SCIP_RETCODE Pricer::finishAtSmallGap(SCIP* scip, const Call& call) {
     if (best == nullptr || search.deadline.passed())
         return SCIP_OKAY;
     const double upper = SCIPgetSolTransObj(scip, best);
-    const double lp = SCIPgetLPObjval(scip);
+    const double lp = rootBound.lp;
     const double scale = std::max(1.0, std::fabs(upper));
     // The LP's own tolerances and the rounding of route costs: keep a little more.
     const double tolerance = search.model.epsilon + 1e-6 * scale;
     if (upper - lp <= tolerance)
         return SCIP_OKAY;
     const double relativeGap = (upper - lp) / scale;
-    const double threshold = gapThreshold(upper, lp, call.vehicles, lastLeast, tolerance);
+    const double threshold =
+        gapThreshold(upper, lp, rootBound.vehicles, rootBound.least, tolerance);
     if (fixing.on != 0 && relativeGap <= fixing.gap &&
         threshold <= fixing.again * lastFixingThreshold) {
         lastFixingThreshold = threshold;
@@ -33,7 +34,7 @@ SCIP_RETCODE Pricer::finishAtSmallGap(SCIP* scip, const Call& call) {
             static_cast<int64_t>(fixing.labels),
             static_cast<int64_t>(fixing.labelShare * static_cast<double>(history.lastExactLabels)));
         const GapOutcome outcome =
-            fixArcs(labelSearch, search, call.duals, threshold, limit, openArcs);
+            fixArcs(labelSearch, search, rootBound.duals, threshold, limit, openArcs);
         ++gap.fixingRuns;
         gap.removedArcs += outcome.removedArcs;
         lastFixingComplete = outcome.complete;
@@ -56,7 +57,7 @@ SCIP_RETCODE Pricer::finishAtSmallGap(SCIP* scip, const Call& call) {
     RouteList routes;
     const double start = search.deadline.elapsedSeconds();
     const GapOutcome outcome =
-        enumerateRoutes(labelSearch, search, call.duals, threshold, enumerate.labels,
+        enumerateRoutes(labelSearch, search, rootBound.duals, threshold, enumerate.labels,
                         enumerate.routes, openArcs, routes);
     int64_t added = 0;
     if (outcome.complete) {

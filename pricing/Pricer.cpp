@@ -131,6 +131,9 @@ SCIP_RETCODE Pricer::priceRoutes(SCIP* scip, bool farkas, bool& exactSearchCut) 
         exactSearchCut = true;
         return stopSolve(scip, search.deadline);
     }
+    if (rootBound.known && !farkas && !gap.enumerated && !SCIPinProbing(scip) &&
+        SCIPnodeGetNumber(SCIPgetCurrentNode(scip)) != 1)
+        SCIP_CALL(finishAtSmallGap(scip));
     // Every route a better solution may use is a column already.
     if (gap.enumerated)
         return SCIP_OKAY;
@@ -160,8 +163,9 @@ SCIP_RETCODE Pricer::priceRoutes(SCIP* scip, bool farkas, bool& exactSearchCut) 
     trace.finish();
     SCIP_CALL(addColumns(scip, call));
     if (!exactSearchCut && !farkas && !call.diving && call.nodeNumber == 1 && lastLeastKnown &&
-        !found(call))
-        SCIP_CALL(finishAtSmallGap(scip, call));
+        !found(call) && search.method == SearchMethod::Bounded) {
+        rootBound = {true, call.duals, SCIPgetLPObjval(scip), call.vehicles, lastLeast};
+    }
     // The routes a stopped search found are kept; the solve ends after them.
     if (search.deadline.passed())
         SCIP_CALL(stopSolve(scip, search.deadline));

@@ -89,9 +89,19 @@ class Pricer : public scip::ObjPricer, public PricerState {
     bool runExactSearch(Call& call, int64_t& searchLabels, PricingTrace& trace);
     SCIP_RETCODE addColumns(SCIP* scip, const Call& call);
     bool found(const Call& call) const;
-    // At the root, once its column generation has ended with a proven bound:
-    // arc fixing and route enumeration when the gap to the incumbent is small.
-    SCIP_RETCODE finishAtSmallGap(SCIP* scip, const Call& call);
+    // The root's last LP whose column generation ended with a proven bound:
+    // its duals, value, fleet and least reduced cost.
+    struct RootBound {
+        bool known = false;
+        PricingDuals duals;
+        double lp = 0.0;
+        double vehicles = 0.0;
+        double least = 0.0;
+    };
+    // Once the tree has started (the root did not close its gap): arc fixing
+    // and route enumeration with the root's bound, when the gap to the
+    // incumbent is small.
+    SCIP_RETCODE finishAtSmallGap(SCIP* scip);
     SCIP_RETCODE addEnumeratedColumns(SCIP* scip, const RouteList& routes, int64_t& added);
 
     CompletionBounds bounds;          // rebuilt by every pricing call; its tables are reused
@@ -108,6 +118,7 @@ class Pricer : public scip::ObjPricer, public PricerState {
     double lastFixingThreshold;
     double lastEnumerationThreshold;
     bool lastFixingComplete = false;
+    RootBound rootBound;
     GapCounts gap;
 };
 

@@ -166,11 +166,11 @@ TEST_P(Exactness, ProgramOptimumEqualsTheEnumeratedSetPartitioning) {
         EXPECT_EQ(gap, road ? "0.0" : "0");
         EXPECT_NEAR(std::stod(objective), *check, 5e-6 * *check);
         EXPECT_NEAR(run.primalBound, *check, 1e-9 * *check) << run.out;
-        if (c.branches && std::string(setting.cuts) == "none" && setting.tuning != atAnyGap) {
+        if (c.branches && std::string(setting.cuts) == "none") {
             EXPECT_GT(run.nodes, 1) << "the root LP was integral";
         }
-        // Where the root LP is fractional, the root has a gap to close.
-        if (c.branches && setting.tuning == atAnyGap) {
+        // Where the tree starts, the root has left a gap to close.
+        if (c.branches && std::string(setting.cuts) == "none" && setting.tuning == atAnyGap) {
             const std::string log = scipLogIn(runDir);
             EXPECT_NE(log.find("arc fixing: "), std::string::npos) << log;
             EXPECT_TRUE(std::regex_search(log, std::regex("route enumeration: [^\n]*, complete, ")))
