@@ -38,6 +38,7 @@ SCIP_RETCODE Pricer::finishAtSmallGap(SCIP* scip) {
         ++gap.fixingRuns;
         gap.removedArcs += outcome.removedArcs;
         lastFixingComplete = outcome.complete;
+        lastFixingLabels = outcome.labels;
         SCIPinfoMessage(scip, nullptr,
                         "arc fixing: gap %.6g, threshold %.6g, %lld labels in %.2f s (the last "
                         "exact search %lld), %s, %d arcs removed (%d in all)\n",
@@ -54,10 +55,17 @@ SCIP_RETCODE Pricer::finishAtSmallGap(SCIP* scip) {
         threshold > fixing.again * lastEnumerationThreshold || search.deadline.passed())
         return SCIP_OKAY;
     lastEnumerationThreshold = threshold;
+    int64_t enumerationLimit = enumerate.labels;
+    if (fixing.on != 0) {
+        const auto share =
+            static_cast<int64_t>(enumerate.labelShare * static_cast<double>(lastFixingLabels));
+        enumerationLimit = std::min(enumerationLimit,
+                                    std::max(share, static_cast<int64_t>(enumerate.leastLabels)));
+    }
     RouteList routes;
     const double start = search.deadline.elapsedSeconds();
     const GapOutcome outcome =
-        enumerateRoutes(labelSearch, search, rootBound.duals, threshold, enumerate.labels,
+        enumerateRoutes(labelSearch, search, rootBound.duals, threshold, enumerationLimit,
                         enumerate.routes, openArcs, routes);
     int64_t added = 0;
     if (outcome.complete) {

@@ -118,6 +118,7 @@ class Pricer : public scip::ObjPricer, public PricerState {
     double lastFixingThreshold;
     double lastEnumerationThreshold;
     bool lastFixingComplete = false;
+    int64_t lastFixingLabels = 0;
     RootBound rootBound;
     GapCounts gap;
 };

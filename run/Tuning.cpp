@@ -156,6 +156,11 @@ std::vector<TuningEntry> tuningEntries(Tuning& t) {
     e.push_back(integer("fleet/enumerate/labels", t.enumerate.labels, 1, kMostInt,
                         "labels the enumeration may make before it gives up (it has no "
                         "dominance, so each one stays until expanded)"));
+    e.push_back(real("fleet/enumerate/labelshare", t.enumerate.labelShare, 0.0, kAny,
+                     "or this many times the fixing search's labels, if fewer: where an "
+                     "enumeration completes it makes fewer than the fixing search before it"));
+    e.push_back(integer("fleet/enumerate/leastlabels", t.enumerate.leastLabels, 1, kMostInt,
+                        "but at least this many: a small search's share says little"));
     e.push_back(integer("fleet/enumerate/routes", t.enumerate.routes, 1, kMostInt,
                         "routes the enumeration may add to the master before it gives up"));
     return e;

@@ -92,7 +92,9 @@ struct CutTuning {
 // which the tree runs without pricing. Each runs when the root's relative gap
 // is at most its `gap`, again only once the threshold has fallen to `again`
 // of the last one's, and gives up past its limits: the fixing search past
-// `labels` or `labelShare` times the last exact search's, whichever is more.
+// `labels` or `labelShare` times the last exact search's, whichever is more;
+// the enumeration past `labels` or `labelShare` times the fixing search's
+// (but no fewer than `leastLabels`), whichever is less.
 struct FixingTuning {
     int32_t on = 1;
     double gap = 0.015;
@@ -105,6 +107,8 @@ struct EnumerateTuning {
     int32_t on = 1;
     double gap = 0.015;
     int32_t labels = 1000000;
+    double labelShare = 1.0;
+    int32_t leastLabels = 100000;
     int32_t routes = 20000;
 };
 

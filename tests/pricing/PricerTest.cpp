@@ -45,7 +45,8 @@ const char* pricerNameOf(Fleet fleet) {
 
 // A solver set up as the program sets it up, for a generated instance.
 struct ProgramSetUp {
-    ProgramSetUp(Fleet fleet, const GeneratorOptions& options, int v, const Tuning& tuning = {}) {
+    ProgramSetUp(Fleet fleet, const GeneratorOptions& options, int v, const Tuning& tuning = {},
+                 FleetRule rule = FleetRule::Exact) {
         const GeneratedInstance generated = generateInstance(options);
         const bool road = fleet == Fleet::Road;
         dir.write("instance.txt", road ? roadFormat(generated) : maritimeFormat(generated));
@@ -58,6 +59,7 @@ struct ProgramSetUp {
         settings.pricerName = pricerNameOf(fleet);
         settings.n = n;
         settings.v = v;
+        settings.fleet = rule;
         settings.maxRoutesPerCall = n / 2 > 0 ? n / 2 : 1;
         settings.timeLimit = 60;
         // The instances below branch at a fractional root, which cuts would close.
@@ -67,7 +69,7 @@ struct ProgramSetUp {
         EXPECT_EQ(SCIPcreate(&scip), SCIP_OKAY);
         EXPECT_EQ(SCIPincludeDefaultPlugins(scip), SCIP_OKAY);
         SCIPsetMessagehdlrQuiet(scip, TRUE);
-        EXPECT_EQ(buildMasterModel(scip, n, FleetSize::exactly(v), rows, fleetRow), SCIP_OKAY);
+        EXPECT_EQ(buildMasterModel(scip, n, FleetSize::of(rule, v), rows, fleetRow), SCIP_OKAY);
         EXPECT_EQ(setUpPlugins(scip, data, settings, arcs, rows, fleetRow, plugins), SCIP_OKAY);
     }
     ~ProgramSetUp() {
@@ -221,6 +223,44 @@ TEST(PricerSolve, SmoothedDualsThatMispriceStillReachTheOptimum) {
         EXPECT_NEAR(SCIPgetPrimalbound(smoothed.scip), SCIPgetPrimalbound(plain.scip),
                     1e-9 * SCIPgetPrimalbound(plain.scip));
         EXPECT_GT(SCIPgetNTotalNodes(smoothed.scip), 1);
+    }
+}
+
+// With fixing and enumeration at whatever gap, the tree of a fractional root
+// ends its pricing at its first child and proves the same optimum, for a
+// fleet of exactly v and of at most v routes (the fleet row a range).
+TEST(PricerSolve, FixingAndEnumerationKeepTheOptimumAndEndThePricing) {
+    Tuning anyGap;
+    anyGap.fixing.gap = 1e20;
+    anyGap.enumerate.gap = 1e20;
+    Tuning off;
+    off.fixing.on = 0;
+    off.enumerate.on = 0;
+    const struct {
+        Fleet fleet;
+        GeneratorOptions options;
+        int v;
+        FleetRule rule;
+    } cases[] = {{Fleet::Road, fractionalRoad(), 2, FleetRule::Exact},
+                 {Fleet::Road, fractionalRoad(), 3, FleetRule::AtMost},
+                 {Fleet::Sea, maritimeOptions(4, 6), 2, FleetRule::Exact},
+                 {Fleet::Sea, maritimeOptions(4, 6), 3, FleetRule::AtMost}};
+    for (const auto& c : cases) {
+        ProgramSetUp plain(c.fleet, c.options, c.v, off, c.rule);
+        ASSERT_EQ(SCIPsolve(plain.scip), SCIP_OKAY);
+        ASSERT_EQ(SCIPgetStatus(plain.scip), SCIP_STATUS_OPTIMAL);
+        ASSERT_GT(SCIPgetNTotalNodes(plain.scip), 1) << "the root closed its gap";
+        EXPECT_EQ(plain.pricer().gapCounts().fixingRuns, 0);
+
+        ProgramSetUp closing(c.fleet, c.options, c.v, anyGap, c.rule);
+        ASSERT_EQ(SCIPsolve(closing.scip), SCIP_OKAY);
+        EXPECT_EQ(SCIPgetStatus(closing.scip), SCIP_STATUS_OPTIMAL);
+        EXPECT_NEAR(SCIPgetPrimalbound(closing.scip), SCIPgetPrimalbound(plain.scip),
+                    1e-9 * SCIPgetPrimalbound(plain.scip));
+        const Pricer::GapCounts& counts = closing.pricer().gapCounts();
+        EXPECT_GE(counts.fixingRuns, 1);
+        EXPECT_TRUE(counts.enumerated);
+        EXPECT_GT(counts.enumeratedRoutes, 0);
     }
 }
 
