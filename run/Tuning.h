@@ -99,7 +99,7 @@ struct FixingTuning {
     int32_t on = 1;
     double gap = 0.015;
     int32_t labels = 1000000;
-    double labelShare = 2.0;
+    double labelShare = 1.6;
     double again = 0.8;
 };
 
