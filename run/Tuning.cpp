@@ -136,7 +136,8 @@ std::vector<TuningEntry> tuningEntries(Tuning& t) {
                      "the least violation of a cut worth adding"));
     e.push_back(integer("fleet/fixing/on", t.fixing.on, 0, 1,
                         "1: at a small root gap, arcs that only routes too dear for a better "
-                        "solution use leave the pricing graph of the whole tree"));
+                        "solution use leave the pricing graph of the whole tree; off, as it "
+                        "grew the trees of Kramer B UK50s (59 to 75-81 nodes)"));
     e.push_back(real("fleet/fixing/gap", t.fixing.gap, 0.0, kAny,
                      "the root's relative gap at most this: a wider one keeps too many arcs to "
                      "pay for the search"));

@@ -96,7 +96,7 @@ struct CutTuning {
 // the enumeration past `labels` or `labelShare` times the fixing search's
 // (but no fewer than `leastLabels`), whichever is less.
 struct FixingTuning {
-    int32_t on = 1;
+    int32_t on = 0;
     double gap = 0.015;
     int32_t labels = 1000000;
     double labelShare = 1.6;

@@ -127,16 +127,19 @@ TEST_P(Exactness, ProgramOptimumEqualsTheEnumeratedSetPartitioning) {
         const char* cuts;
         const char* tuning;  // a settings file, or none
     };
-    // And with arc fixing and route enumeration at whatever root gap.
+    // And with route enumeration, after arc fixing or alone, at whatever root gap.
     const char* const smoothed = "fleet/stabilise/on = 1\nfleet/bounds/buildafter = 0\n";
     const char* const ng = "fleet/search/ngsize = 2\n";
-    const char* const atAnyGap = "fleet/fixing/gap = 1e20\nfleet/enumerate/gap = 1e20\n";
+    const char* const atAnyGap =
+        "fleet/fixing/on = 1\nfleet/fixing/gap = 1e20\nfleet/enumerate/gap = 1e20\n";
+    const char* const enumerationAtAnyGap = "fleet/fixing/on = 0\nfleet/enumerate/gap = 1e20\n";
     for (const Setting setting :
          {Setting{"bounded", "all", nullptr}, Setting{"bounded", "none", nullptr},
           Setting{"basic", "all", nullptr}, Setting{"basic", "none", nullptr},
           Setting{"bounded", "all", smoothed}, Setting{"bounded", "none", smoothed},
           Setting{"bounded", "all", ng}, Setting{"bounded", "none", ng},
-          Setting{"bounded", "all", atAnyGap}, Setting{"bounded", "none", atAnyGap}}) {
+          Setting{"bounded", "all", atAnyGap}, Setting{"bounded", "none", atAnyGap},
+          Setting{"bounded", "none", enumerationAtAnyGap}}) {
         SCOPED_TRACE(std::string(setting.method) + " search, cuts " + setting.cuts +
                      (setting.tuning != nullptr ? std::string(", settings ") + setting.tuning
                                                 : std::string()));
@@ -170,9 +173,11 @@ TEST_P(Exactness, ProgramOptimumEqualsTheEnumeratedSetPartitioning) {
             EXPECT_GT(run.nodes, 1) << "the root LP was integral";
         }
         // Where the tree starts, the root has left a gap to close.
-        if (c.branches && std::string(setting.cuts) == "none" && setting.tuning == atAnyGap) {
+        const bool enumerates = setting.tuning == atAnyGap || setting.tuning == enumerationAtAnyGap;
+        if (c.branches && std::string(setting.cuts) == "none" && enumerates) {
             const std::string log = scipLogIn(runDir);
-            EXPECT_NE(log.find("arc fixing: "), std::string::npos) << log;
+            EXPECT_EQ(log.find("arc fixing: ") != std::string::npos, setting.tuning == atAnyGap)
+                << log;
             EXPECT_TRUE(std::regex_search(log, std::regex("route enumeration: [^\n]*, complete, ")))
                 << log;
         }

@@ -231,6 +231,7 @@ TEST(PricerSolve, SmoothedDualsThatMispriceStillReachTheOptimum) {
 // fleet of exactly v and of at most v routes (the fleet row a range).
 TEST(PricerSolve, FixingAndEnumerationKeepTheOptimumAndEndThePricing) {
     Tuning anyGap;
+    anyGap.fixing.on = 1;
     anyGap.fixing.gap = 1e20;
     anyGap.enumerate.gap = 1e20;
     Tuning off;
