@@ -17,6 +17,14 @@ GapOutcome runGapSearch(LabelSearch& search, const SearchInput& input, const Pri
     GapOutcome outcome;
     if (input.method != SearchMethod::Bounded || duals.farkas)
         return outcome;
+    // Both steps reason about elementary routes: an ng-label's visited set is
+    // only what it remembers, so the same customers would not mean the same set.
+    if (!input.ngMemory.empty()) {
+        SearchInput elementary = input;
+        elementary.ngMemory.clear();
+        LabelSearch own(elementary);
+        return runGapSearch(own, elementary, duals, open, gap);
+    }
     CompletionBounds bounds;
     bounds.prepare(input.model, input.customers, open, duals.pi, input.vehicleCapacity, false,
                    input.tuning.bounds, &duals.cuts);

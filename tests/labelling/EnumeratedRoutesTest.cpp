@@ -19,6 +19,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "labelling/ArcFixing.h"
@@ -567,7 +568,11 @@ std::vector<GapCase> gapCases(const std::vector<Enumerated>& table) {
             GapCase c{&e, drawDuals(e, rng, false, cuts), {}, 0.0};
             for (std::size_t i = 0; i < e.tree.nodes.size(); ++i)
                 c.reducedCost.push_back(c.d.of(e.ids[i]) + e.price[i]);
-            std::vector<double> sorted = c.reducedCost;
+            std::vector<double> sorted;
+            for (double rc : c.reducedCost) {
+                if (std::isfinite(rc))
+                    sorted.push_back(rc);
+            }
             std::sort(sorted.begin(), sorted.end());
             for (double share : {0.02, 0.15}) {
                 c.threshold = sorted[static_cast<std::size_t>(share * (sorted.size() - 1))];
@@ -578,13 +583,25 @@ std::vector<GapCase> gapCases(const std::vector<Enumerated>& table) {
     return out;
 }
 
+// Each case for elementary pricing and for a pricer of ng-routes that
+// remember two customers: the steps search elementary routes either way.
+std::vector<std::pair<GapCase, int>> gapRuns(const std::vector<Enumerated>& table) {
+    std::vector<std::pair<GapCase, int>> out;
+    for (const GapCase& c : gapCases(table)) {
+        for (int ng : {0, 2})
+            out.emplace_back(c, ng);
+    }
+    return out;
+}
+
 bool clearlyBelow(double reducedCost, double threshold) {
     return reducedCost < threshold - 1e-7 * (1.0 + std::fabs(threshold));
 }
 
-std::string nameOf(const GapCase& c) {
+std::string nameOf(const GapCase& c, int ng) {
     std::ostringstream s;
-    s << c.e->name << (c.d.arc.empty() ? "" : " with cut duals") << " threshold " << c.threshold;
+    s << c.e->name << (c.d.arc.empty() ? "" : " with cut duals") << " threshold " << c.threshold
+      << (ng > 0 ? " beside ng-routes" : "");
     return s.str();
 }
 
@@ -594,13 +611,15 @@ TEST(ArcFixing, KeepsEveryArcOfEveryRouteBelowTheThreshold) {
     for (Fleet fleet : {Fleet::Road, Fleet::Sea}) {
         int removed = 0;
         const std::vector<Enumerated> table = enumeratedTable(fleet);
-        for (const GapCase& c : gapCases(table)) {
+        for (const auto& [c, ng] : gapRuns(table)) {
             const Enumerated& e = *c.e;
-            LabelSearch search(e.in);
+            SearchInput in = e.in;
+            buildNgMemory(in, ng);
+            LabelSearch search(in);
             BitMatrix open = e.in.feasibleArcs;
             const GapOutcome outcome =
-                fixArcs(search, e.in, pricingDualsOf(c.d), c.threshold, 10000000, open);
-            ASSERT_TRUE(outcome.complete) << nameOf(c);
+                fixArcs(search, in, pricingDualsOf(c.d), c.threshold, 10000000, open);
+            ASSERT_TRUE(outcome.complete) << nameOf(c, ng);
             removed += outcome.removedArcs;
             int lost = 0;
             for (std::size_t i = 0; i < e.tree.nodes.size(); ++i) {
@@ -612,7 +631,7 @@ TEST(ArcFixing, KeepsEveryArcOfEveryRouteBelowTheThreshold) {
                     kept = kept && open[ids[k - 1]][ids[k]];
                 lost += !kept;
             }
-            EXPECT_EQ(lost, 0) << nameOf(c);
+            EXPECT_EQ(lost, 0) << nameOf(c, ng);
         }
         EXPECT_GT(removed, 0);
     }
@@ -625,27 +644,29 @@ TEST(ArcFixing, KeepsEveryArcOfEveryRouteBelowTheThreshold) {
 TEST(RouteEnumeration, FindsAnEqualOrBetterRouteOverTheSameCustomersForEveryRouteBelow) {
     for (Fleet fleet : {Fleet::Road, Fleet::Sea}) {
         const std::vector<Enumerated> table = enumeratedTable(fleet);
-        for (const GapCase& c : gapCases(table)) {
+        for (const auto& [c, ng] : gapRuns(table)) {
             const Enumerated& e = *c.e;
             std::map<std::vector<int>, double> treeCost;  // by sequence
             for (std::size_t i = 0; i < e.tree.nodes.size(); ++i)
                 treeCost[e.ids[i]] = c.reducedCost[i];
-            LabelSearch search(e.in);
+            SearchInput in = e.in;
+            buildNgMemory(in, ng);
+            LabelSearch search(in);
             RouteList routes;
             const GapOutcome outcome =
-                enumerateRoutes(search, e.in, pricingDualsOf(c.d), c.threshold, 10000000, 10000000,
+                enumerateRoutes(search, in, pricingDualsOf(c.d), c.threshold, 10000000, 10000000,
                                 e.in.feasibleArcs, routes);
-            ASSERT_TRUE(outcome.complete) << nameOf(c);
+            ASSERT_TRUE(outcome.complete) << nameOf(c, ng);
             std::set<std::vector<int>> seen;
             std::map<std::vector<int>, double> bestOfSet;  // by sorted customers
             for (const Route& route : routes) {
                 const std::vector<int> ids = customerIdsOf(route);
-                EXPECT_TRUE(seen.insert(ids).second) << nameOf(c);
-                EXPECT_LT(route.reducedCost, c.threshold) << nameOf(c);
-                ASSERT_TRUE(treeCost.count(ids) > 0) << nameOf(c);
+                EXPECT_TRUE(seen.insert(ids).second) << nameOf(c, ng);
+                EXPECT_LT(route.reducedCost, c.threshold) << nameOf(c, ng);
+                ASSERT_TRUE(treeCost.count(ids) > 0) << nameOf(c, ng);
                 EXPECT_NEAR(route.reducedCost, treeCost[ids],
                             1e-6 * (1.0 + std::fabs(treeCost[ids])))
-                    << nameOf(c);
+                    << nameOf(c, ng);
                 std::vector<int> set = ids;
                 std::sort(set.begin(), set.end());
                 auto [at, fresh] = bestOfSet.emplace(set, route.reducedCost);
@@ -662,8 +683,8 @@ TEST(RouteEnumeration, FindsAnEqualOrBetterRouteOverTheSameCustomersForEveryRout
                 missing += best == bestOfSet.end() ||
                            best->second > c.reducedCost[i] + 1e-7 * (1.0 + std::fabs(c.threshold));
             }
-            EXPECT_EQ(missing, 0) << nameOf(c);
-            EXPECT_GT(routes.size(), 0u) << nameOf(c);
+            EXPECT_EQ(missing, 0) << nameOf(c, ng);
+            EXPECT_GT(routes.size(), 0u) << nameOf(c, ng);
         }
     }
 }
