@@ -131,6 +131,7 @@ SCIP_RETCODE Pricer::priceRoutes(SCIP* scip, bool farkas, bool& exactSearchCut) 
         exactSearchCut = true;
         return stopSolve(scip, search.deadline);
     }
+    // The root left a gap: fixing and enumeration, once the tree has started.
     if (rootBound.known && !farkas && !gap.enumerated && !SCIPinProbing(scip) &&
         SCIPnodeGetNumber(SCIPgetCurrentNode(scip)) != 1)
         SCIP_CALL(finishAtSmallGap(scip));
@@ -162,6 +163,8 @@ SCIP_RETCODE Pricer::priceRoutes(SCIP* scip, bool farkas, bool& exactSearchCut) 
         updateStabiliser(scip, call);
     trace.finish();
     SCIP_CALL(addColumns(scip, call));
+    // A converged root LP with a proven bound: what the steps at a small gap
+    // start from once the tree has started.
     if (!exactSearchCut && !farkas && !call.diving && call.nodeNumber == 1 && lastLeastKnown &&
         !found(call) && search.method == SearchMethod::Bounded) {
         rootBound = {true, call.duals, SCIPgetLPObjval(scip), call.vehicles, lastLeast};
