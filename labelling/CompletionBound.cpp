@@ -30,14 +30,15 @@ bool usable(const Customer& c, int32_t capacity) { return c.demand <= capacity; 
 
 struct LoadTable::Arc {
     int to;
-    int forbidden;  // bit of `to` in the tail's memory, 0 when it has none
     int32_t units;
     double fixed;    // fuel without the load term, wage, pi
     double perUnit;  // load term per unit of demand surely on board
     // For each kept memory at the tail: where the memory it carries to `to`
-    // is kept there.
-    std::array<int32_t, kKept> carried;
+    // is kept there; kKept (the row's infinite entry) for a memory that
+    // holds `to`. One byte each keeps an arc within a few cache lines.
+    std::array<uint8_t, kKept> carried;
 };
+static_assert(LoadTable::kKept <= 255, "a carried memory must fit in a byte");
 
 void LoadTable::findNeighbours(const std::vector<Customer>& customers, int count) {
     // Each customer's neighbourhood: itself, then its nearest customers by the
@@ -105,7 +106,7 @@ std::vector<std::vector<LoadTable::Arc>> LoadTable::makeArcs(const BoundInputs& 
             Arc arc;
             arc.to = j;
             const int bit = bitIn(i, j);
-            arc.forbidden = bit < 0 ? 0 : 1 << bit;
+            const int forbidden = bit < 0 ? 0 : 1 << bit;  // `to` in the tail's memory
             arc.units = std::max<int32_t>(customers[j].demand, 0) / scale_;
             arc.fixed = in.pi[j] + in.arcDuals.at(i, j);
             arc.perUnit = 0.0;
@@ -130,7 +131,8 @@ std::vector<std::vector<LoadTable::Arc>> LoadTable::makeArcs(const BoundInputs& 
                     if ((memory >> k & 1) && moved[k] >= 0)
                         next |= 1 << moved[k];
                 }
-                arc.carried[kept] = next >> 1;
+                arc.carried[kept] =
+                    static_cast<uint8_t>((memory & forbidden) != 0 ? kKept : next >> 1);
             }
             zeroUnits = zeroUnits || arc.units == 0;
             arcs[i].push_back(arc);
@@ -142,17 +144,15 @@ std::vector<std::vector<LoadTable::Arc>> LoadTable::makeArcs(const BoundInputs& 
 namespace {
 
 // One arc's step of the load table: `value` becomes the cheaper of itself and
-// `fixed` plus the completion from the head, for every kept memory (2 k + 1 at
-// position k) that does not hold the forbidden bit.
-void relaxArc(double* value, const double* next, const int32_t* carried, int forbidden,
-              double fixed) {
-    for (int kept = 0; kept < LoadTable::kKept; ++kept) {
-        if (((2 * kept + 1) & forbidden) != 0)
-            continue;
-        const double total = fixed + next[carried[kept]];
-        if (total < value[kept])
-            value[kept] = total;
-    }
+// `fixed` plus the completion from the head, for every kept memory. A memory
+// that holds the head reads the row's infinite entry, which never wins; the
+// step has no branch, as the comparisons follow no pattern.
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void relaxArc(double* value, const double* next, const uint8_t* carried, double fixed) {
+    for (int kept = 0; kept < LoadTable::kKept; ++kept)
+        value[kept] = std::min(value[kept], fixed + next[carried[kept]]);
 }
 
 }  // namespace
@@ -162,8 +162,11 @@ void LoadTable::relax(const std::vector<std::vector<Arc>>& arcs, const std::vect
     const int q = levels_ - 1;
     // best_ first holds the least completion that delivers exactly r units,
     // then the least over at most r units.
-    best_.assign(static_cast<std::size_t>(levels_) * n_ * kKept, kInfinity);
-    std::array<double, kKept> value;
+    best_.assign(static_cast<std::size_t>(levels_) * n_ * kRow, kInfinity);
+    // Rows are relaxed in place: no arc reads its own tail's row. Only a
+    // level relaxed in rounds needs to see whether a round changed a row.
+    const bool inRounds = rounds > 1;
+    std::array<double, kKept> before;
     // Level 0 starts every memory from the least completion of the empty
     // memory (which only that level keeps) or the way home.
     std::vector<double> empty(n_, kInfinity);
@@ -172,19 +175,20 @@ void LoadTable::relax(const std::vector<std::vector<Arc>>& arcs, const std::vect
             bool changed = false;
             for (int i = 0; i < n_; ++i) {
                 double* row = &best_[index(r, i)];
-                std::copy(row, row + kKept, value.begin());
+                if (inRounds)
+                    std::copy(row, row + kKept, before.begin());
                 double none = empty[i];
                 if (r == 0) {
-                    const double start = std::min(empty[i], home[i]);
-                    std::fill(value.begin(), value.end(), start);
-                    none = start;
+                    none = std::min(empty[i], home[i]);
+                    for (int kept = 0; kept < kKept; ++kept)
+                        row[kept] = std::min(row[kept], none);
                 }
                 for (const Arc& arc : arcs[i]) {
                     if (arc.units > r)
                         continue;
                     const double* next = &best_[index(r - arc.units, arc.to)];
                     const double fixed = arc.fixed + arc.perUnit * r;
-                    relaxArc(value.data(), next, arc.carried.data(), arc.forbidden, fixed);
+                    relaxArc(row, next, arc.carried.data(), fixed);
                     // The empty memory carries only the head itself.
                     if (r == 0 && fixed + next[0] < none)
                         none = fixed + next[0];
@@ -193,11 +197,9 @@ void LoadTable::relax(const std::vector<std::vector<Arc>>& arcs, const std::vect
                     empty[i] = none;
                     changed = true;
                 }
-                for (int kept = 0; kept < kKept; ++kept) {
-                    if (value[kept] < row[kept]) {
-                        row[kept] = value[kept];
-                        changed = true;
-                    }
+                if (inRounds) {
+                    for (int kept = 0; kept < kKept; ++kept)
+                        changed = changed || row[kept] < before[kept];
                 }
             }
             if (!changed)

@@ -46,6 +46,10 @@ class LoadTable {
     // A path at a customer has visited it, so the memories kept are those
     // with bit 0 set: half of them.
     static constexpr int kKept = kMemories / 2;
+    // A row of the table holds the kept memories and, past them, one entry
+    // that is always infinite: a memory an arc may not carry points there,
+    // so that relaxing an arc needs no test per memory.
+    static constexpr int kRow = kKept + 1;
     using Memory = uint8_t;  // bit k: the k-th neighbour is remembered
 
     // `home`: the least cost of the way back from each customer; `serviceWage`
@@ -73,7 +77,7 @@ class LoadTable {
                int rounds);
 
     // Where the kept memories of customer i at level r start.
-    std::size_t index(int r, int i) const { return (static_cast<std::size_t>(r) * n_ + i) * kKept; }
+    std::size_t index(int r, int i) const { return (static_cast<std::size_t>(r) * n_ + i) * kRow; }
 
     int n_ = 0;
     int32_t scale_ = 1;
