@@ -143,16 +143,47 @@ std::vector<std::vector<LoadTable::Arc>> LoadTable::makeArcs(const BoundInputs& 
 
 namespace {
 
-// One arc's step of the load table: `value` becomes the cheaper of itself and
-// `fixed` plus the completion from the head, for every kept memory. A memory
-// that holds the head reads the row's infinite entry, which never wins; the
-// step has no branch, as the comparisons follow no pattern.
+// An arc as a row of one level reads it: the head's row at the level below by
+// the arc's units, where each kept memory goes there, and the arc's cost.
+struct ArcStep {
+    const double* next;
+    const uint8_t* carried;
+    double fixed;
+};
+
+// A row becomes the cheaper of itself and, for each arc, its cost plus the
+// completion from the head, for every kept memory. A memory that holds the
+// head reads the head row's infinite entry, which never wins, so there is no
+// branch: the comparisons follow no pattern. Eight memories at a time stay in
+// registers while every arc is read; each takes the arcs in their order.
 #if defined(__x86_64__) && defined(__GNUC__)
 __attribute__((target_clones("avx2", "default")))
 #endif
-void relaxArc(double* value, const double* next, const uint8_t* carried, double fixed) {
-    for (int kept = 0; kept < LoadTable::kKept; ++kept)
-        value[kept] = std::min(value[kept], fixed + next[carried[kept]]);
+void relaxRow(double* row, const ArcStep* steps, std::size_t count) {
+    constexpr int kBlock = 8;
+    static_assert(LoadTable::kKept % kBlock == 0, "rows split into whole blocks");
+    for (int base = 0; base < LoadTable::kKept; base += kBlock) {
+        double value[kBlock];
+        for (int k = 0; k < kBlock; ++k)
+            value[k] = row[base + k];
+        for (std::size_t a = 0; a < count; ++a) {
+            const ArcStep& step = steps[a];
+            const uint8_t* carried = step.carried + base;
+            for (int k = 0; k < kBlock; ++k)
+                value[k] = std::min(value[k], step.fixed + step.next[carried[k]]);
+        }
+        for (int k = 0; k < kBlock; ++k)
+            row[base + k] = value[k];
+    }
+}
+
+// Each entry of a level becomes the least of itself and the one below it.
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void keepLeast(double* __restrict level, const double* __restrict below, std::size_t size) {
+    for (std::size_t k = 0; k < size; ++k)
+        level[k] = std::min(level[k], below[k]);
 }
 
 }  // namespace
@@ -162,15 +193,20 @@ void LoadTable::relax(const std::vector<std::vector<Arc>>& arcs, const std::vect
     const int q = levels_ - 1;
     // best_ first holds the least completion that delivers exactly r units,
     // then the least over at most r units.
-    best_.assign(static_cast<std::size_t>(levels_) * n_ * kRow, kInfinity);
+    // Each level starts infinite when its turn comes, while it is in cache.
+    const std::size_t levelSize = static_cast<std::size_t>(n_) * kRow;
+    best_.resize(static_cast<std::size_t>(levels_) * levelSize);
     // Rows are relaxed in place: no arc reads its own tail's row. Only a
     // level relaxed in rounds needs to see whether a round changed a row.
     const bool inRounds = rounds > 1;
     std::array<double, kKept> before;
+    std::vector<ArcStep> steps;
+    steps.reserve(static_cast<std::size_t>(n_));
     // Level 0 starts every memory from the least completion of the empty
     // memory (which only that level keeps) or the way home.
     std::vector<double> empty(n_, kInfinity);
     for (int r = 0; r <= q; ++r) {
+        std::fill_n(&best_[index(r, 0)], levelSize, kInfinity);
         for (int round = 0; round < rounds; ++round) {
             bool changed = false;
             for (int i = 0; i < n_; ++i) {
@@ -183,16 +219,18 @@ void LoadTable::relax(const std::vector<std::vector<Arc>>& arcs, const std::vect
                     for (int kept = 0; kept < kKept; ++kept)
                         row[kept] = std::min(row[kept], none);
                 }
+                steps.clear();
                 for (const Arc& arc : arcs[i]) {
                     if (arc.units > r)
                         continue;
                     const double* next = &best_[index(r - arc.units, arc.to)];
                     const double fixed = arc.fixed + arc.perUnit * r;
-                    relaxArc(row, next, arc.carried.data(), fixed);
+                    steps.push_back({next, arc.carried.data(), fixed});
                     // The empty memory carries only the head itself.
                     if (r == 0 && fixed + next[0] < none)
                         none = fixed + next[0];
                 }
+                relaxRow(row, steps.data(), steps.size());
                 if (r == 0 && none < empty[i]) {
                     empty[i] = none;
                     changed = true;
@@ -206,14 +244,8 @@ void LoadTable::relax(const std::vector<std::vector<Arc>>& arcs, const std::vect
                 break;
         }
     }
-    for (int r = 1; r <= q; ++r) {
-        for (int i = 0; i < n_; ++i) {
-            double* row = &best_[index(r, i)];
-            const double* below = &best_[index(r - 1, i)];
-            for (int kept = 0; kept < kKept; ++kept)
-                row[kept] = std::min(row[kept], below[kept]);
-        }
-    }
+    for (int r = 1; r <= q; ++r)
+        keepLeast(&best_[index(r, 0)], &best_[index(r - 1, 0)], levelSize);
 }
 
 void LoadTable::build(const BoundInputs& in, const std::vector<double>& home,
