@@ -202,6 +202,9 @@ void LoadTable::relax(const std::vector<std::vector<Arc>>& arcs, const std::vect
     std::array<double, kKept> before;
     std::vector<ArcStep> steps;
     steps.reserve(static_cast<std::size_t>(n_));
+    // Whether a row holds a finite entry: an arc into a row that does not
+    // changes nothing, and is left out. Low levels have many such rows.
+    std::vector<uint8_t> reached(static_cast<std::size_t>(levels_) * n_, 0);
     // Level 0 starts every memory from the least completion of the empty
     // memory (which only that level keeps) or the way home.
     std::vector<double> empty(n_, kInfinity);
@@ -221,7 +224,8 @@ void LoadTable::relax(const std::vector<std::vector<Arc>>& arcs, const std::vect
                 }
                 steps.clear();
                 for (const Arc& arc : arcs[i]) {
-                    if (arc.units > r)
+                    if (arc.units > r ||
+                        !reached[static_cast<std::size_t>(r - arc.units) * n_ + arc.to])
                         continue;
                     const double* next = &best_[index(r - arc.units, arc.to)];
                     const double fixed = arc.fixed + arc.perUnit * r;
@@ -231,6 +235,8 @@ void LoadTable::relax(const std::vector<std::vector<Arc>>& arcs, const std::vect
                         none = fixed + next[0];
                 }
                 relaxRow(row, steps.data(), steps.size());
+                reached[static_cast<std::size_t>(r) * n_ + i] =
+                    std::any_of(row, row + kKept, [](double v) { return v < kInfinity; }) ? 1 : 0;
                 if (r == 0 && none < empty[i]) {
                     empty[i] = none;
                     changed = true;
