@@ -349,6 +349,12 @@ void ClockTable::build(const BoundInputs& in, const std::vector<double>& home, i
         homeFuel[i] = road ? home[i] - wage * d / model.costOptimalSpeed : home[i];
     }
     const std::vector<std::vector<Step>> steps = makeSteps(in, road);
+    // Service at i never starts before its window opens, so no step and no
+    // label reads i's slots before the one that holds its ready time: they
+    // stay infinite, and the slots that are read depend on none of them.
+    std::vector<int> firstRead(n);
+    for (int i = 0; i < n; ++i)
+        firstRead[i] = std::min(slots_ - 1, static_cast<int>(customers[i].readyTime / slotLength_));
     // Latest slots first: a service starts no earlier than the one before it
     // ends. A step that lands in its own slot is relaxed again, as often as a
     // path has customers.
@@ -359,8 +365,8 @@ void ClockTable::build(const BoundInputs& in, const std::vector<double>& home, i
             bool landed = false;  // a step read this slot: another round may lower it
             for (int i = 0; i < n; ++i) {
                 const Customer& c = customers[i];
-                if (t > c.dueTime + lateness)
-                    continue;  // no service starts here this late
+                if (t > c.dueTime + lateness || b < firstRead[i])
+                    continue;  // no service starts here this late, or none is read
                 const double leave = t + static_cast<double>(c.serviceTime);
                 double value =
                     homeFuel[i] +
