@@ -352,9 +352,10 @@ void ClockTable::build(const BoundInputs& in, const std::vector<double>& home, i
     // Service at i never starts before its window opens, so no step and no
     // label reads i's slots before the one that holds its ready time: they
     // stay infinite, and the slots that are read depend on none of them.
-    std::vector<int> firstRead(n);
+    firstRead_.assign(n, 0);
     for (int i = 0; i < n; ++i)
-        firstRead[i] = std::min(slots_ - 1, static_cast<int>(customers[i].readyTime / slotLength_));
+        firstRead_[i] =
+            std::min(slots_ - 1, static_cast<int>(customers[i].readyTime / slotLength_));
     // Latest slots first: a service starts no earlier than the one before it
     // ends. A step that lands in its own slot is relaxed again, as often as a
     // path has customers.
@@ -365,7 +366,7 @@ void ClockTable::build(const BoundInputs& in, const std::vector<double>& home, i
             bool landed = false;  // a step read this slot: another round may lower it
             for (int i = 0; i < n; ++i) {
                 const Customer& c = customers[i];
-                if (t > c.dueTime + lateness || b < firstRead[i])
+                if (t > c.dueTime + lateness || b < firstRead_[i])
                     continue;  // no service starts here this late, or none is read
                 const double leave = t + static_cast<double>(c.serviceTime);
                 double value =
@@ -396,6 +397,10 @@ void ClockTable::build(const BoundInputs& in, const std::vector<double>& home, i
 
 double ClockTable::completionFrom(int i, double start) const {
     const int slot = std::clamp(static_cast<int>(start / slotLength_), 0, slots_ - 1);
+    // No path starts service before the window opens; such a start gets no
+    // bound rather than a slot the table left out.
+    if (slot < firstRead_[i])
+        return -kInfinity;
     return byTime_[static_cast<std::size_t>(i) * slots_ + slot];
 }
 

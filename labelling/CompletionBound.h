@@ -107,6 +107,7 @@ class ClockTable {
     double slotLength_ = 0.0;
     int slots_ = 0;
     std::vector<double> byTime_;  // [i * slots + b]: service at i starts in slot b or later
+    std::vector<int> firstRead_;  // [i]: the slot of i's ready time, the first one filled
 };
 
 // Lower bounds on what the rest of a route can still add to a label's reduced
