@@ -294,7 +294,7 @@ bool LabelSearch::run(const SearchCall& call, RouteList& routes, SearchStatistic
         // that waited for an exact multiple could be stepped over for good.
         if (run.nextLabelId >= nextClockCheck) {
             nextClockCheck = (run.nextLabelId / cadence + 1) * cadence;
-            if (input_.onClockReading)
+            if (input_.onClockReading && !call.offMainThread)
                 input_.onClockReading();
             if (input_.deadline.passed()) {
                 stopped = true;
@@ -315,6 +315,8 @@ void LabelSearch::startRoutes(Run& run) {
     const BitMatrix& graph = *run.call.graph;
     for (int c = 0; c < input_.numCustomers; ++c) {
         if (!graph[c][c] || graph_.forcedEnd[c])
+            continue;
+        if (run.call.starts != nullptr && (*run.call.starts)[c] == 0)
             continue;
         Label& label = child_;
         label.labelId = run.nextLabelId++;

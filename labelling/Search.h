@@ -77,6 +77,12 @@ struct SearchCall {
     CompletionBounds* bounds = nullptr;
     // Bounded method only: a search within a threshold instead of one for columns.
     GapSearch* gap = nullptr;
+    // When set, routes start only at the customers it marks (by customer), so
+    // that searches on several threads can share one graph.
+    const std::vector<uint8_t>* starts = nullptr;
+    // A search on a thread of its own leaves the input's clock callback alone:
+    // it may reach code that only the main thread may call.
+    bool offMainThread = false;
 };
 
 // What a search reads of its graph and the node's decisions: the arcs as

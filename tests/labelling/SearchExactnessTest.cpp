@@ -23,6 +23,7 @@
 #include "labelling/Extension.h"
 #include "labelling/LabellingFixtures.h"
 #include "labelling/SearchFixtures.h"
+#include "labelling/SplitSearch.h"
 
 namespace fleet {
 namespace {
@@ -48,6 +49,7 @@ struct Call {
     ArcDecisions constraints;
     double keepShare = 1.0;  // below 1: only this share of the graph's arcs, drawn at random
     uint32_t thinningSeed = 0;
+    int parts = 1;  // above 1: the search split by first customer, on as many threads
 };
 
 enum class Paths { AsSearched, Elementary };
@@ -170,9 +172,20 @@ struct SearchResult {
 SearchResult search(const SearchInput& p, const Call& call, BitMatrix graph, bool isRoot,
                     bool heuristic) {
     SearchResult r;
-    EXPECT_TRUE(testing::searchRoutes(
-        p, graph, testing::dualsOf(call.pi, call.fleetDual, call.farkas, &call.cutDuals), r.routes,
-        call.constraints, testing::searchHow(isRoot, heuristic)));
+    const PricingDuals duals =
+        testing::dualsOf(call.pi, call.fleetDual, call.farkas, &call.cutDuals);
+    if (call.parts > 1) {
+        closeForcedEnds(graph, call.constraints);
+        SearchCall how = testing::searchHow(isRoot, heuristic);
+        how.graph = &graph;
+        how.decisions = &call.constraints;
+        how.duals = &duals;
+        SplitSearch split(p, call.parts);
+        EXPECT_TRUE(split.run(how, r.routes));
+    } else {
+        EXPECT_TRUE(testing::searchRoutes(p, graph, duals, r.routes, call.constraints,
+                                          testing::searchHow(isRoot, heuristic)));
+    }
     r.graph = std::move(graph);
     return r;
 }
@@ -395,6 +408,7 @@ struct Table {
     bool countMisses = false;  // misses are counted instead of failing the test
     bool cutDuals = false;     // each call also prices the entries of a few customer sets
     int ngSize = 0;            // ng-routes remembering this many customers; 0: elementary
+    int parts = 1;             // the search split by first customer into this many parts
 };
 
 GeneratorOptions smallInstance(std::mt19937& rng, const Table& t, int customers, uint32_t seed) {
@@ -496,6 +510,7 @@ Tally runTable(const Table& t) {
         for (int c = 0; c < 3; ++c) {
             Call call = randomCall(rng, input, scale, t.cutDuals);
             call.keepShare = t.keepShare;
+            call.parts = t.parts;
             call.thinningSeed = seed * 7 + static_cast<uint32_t>(c);
             std::ostringstream where;
             where << "seed " << seed << " customers " << customers << " call " << c
@@ -608,6 +623,34 @@ TEST(SearchExactness, BoundedSeaBestRouteMatchesEnumeration) {
     const Tally t = runTable({Fleet::Sea, SearchMethod::Bounded, 600.0, 500, 5000});
     EXPECT_GT(t.improving, t.calls / 2);
     EXPECT_EQ(t.loadReversals, 0);
+}
+
+// Split by first customer, on several threads, the bounded search still finds
+// a best route: on full and sparse graphs, with and without cut duals.
+TEST(SearchExactness, SplitSearchBestRouteMatchesEnumeration) {
+    struct Split {
+        Table table;
+        double improvingShare;  // of the calls, at least
+    };
+    const auto split = [](Table t, int parts) {
+        t.parts = parts;
+        return t;
+    };
+    Table roadCuts{Fleet::Road, SearchMethod::Bounded, 120.0, 200, 30000};
+    roadCuts.cutDuals = true;
+    Table seaCuts{Fleet::Sea, SearchMethod::Bounded, 600.0, 200, 31000};
+    seaCuts.cutDuals = true;
+    for (const Split& s :
+         {Split{split({Fleet::Road, SearchMethod::Bounded, 120.0, 300, 1000}, 2), 0.5},
+          Split{split({Fleet::Sea, SearchMethod::Bounded, 600.0, 300, 5000}, 3), 0.5},
+          Split{split({Fleet::Road, SearchMethod::Bounded, 120.0, 200, 11000, 4, 9, 0.4}, 4), 0.3},
+          Split{split(roadCuts, 3), 0.5}, Split{split(seaCuts, 2), 0.5}}) {
+        SCOPED_TRACE(std::to_string(s.table.parts) + " parts, seeds from " +
+                     std::to_string(s.table.firstSeed));
+        const Tally t = runTable(s.table);
+        EXPECT_GT(t.improving, s.improvingShare * t.calls);
+        EXPECT_EQ(t.loadReversals, 0);
+    }
 }
 
 // The smallest road case found where the search as first built misses the

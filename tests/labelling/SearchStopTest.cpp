@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "labelling/SearchFixtures.h"
+#include "labelling/SplitSearch.h"
 #include "run/Clock.h"
 
 namespace fleet {
@@ -36,10 +38,19 @@ struct RingSearch {
         for (int i = 0; i < 18; ++i)
             ring[i][i] = ring[i][(i + 1) % 18] = ring[i][(i + 2) % 18] = true;
     }
-    bool run(SearchStatistics& stats) {
+    // One search, or one split into `parts` on as many threads.
+    bool run(SearchStatistics& stats, int parts = 1) {
         routes.clear();
-        return testing::searchRoutes(input, ring, testing::dualsOf(std::vector<double>(18, -300.0)),
-                                     routes, {}, {}, &stats);
+        const PricingDuals duals = testing::dualsOf(std::vector<double>(18, -300.0));
+        if (parts == 1)
+            return testing::searchRoutes(input, ring, duals, routes, {}, {}, &stats);
+        const ArcDecisions none;
+        SearchCall how;
+        how.graph = &ring;
+        how.decisions = &none;
+        how.duals = &duals;
+        SplitSearch split(input, parts);
+        return split.run(how, routes, &stats);
     }
     SearchInput input;
     BitMatrix ring = BitMatrix(18, std::vector<bool>(18, false));
@@ -47,18 +58,26 @@ struct RingSearch {
 };
 
 TEST(SearchStop, StopRequestEndsTheSearchAtItsNextClockReading) {
-    RingSearch s;
-    // The cadence a run uses: the request is seen within a thousand labels,
-    // and the routes found by then are kept.
-    s.input.clockCadence = 1000;
-    requestStop();
-    SearchStatistics stopped;
-    const bool complete = s.run(stopped);
-    clearStopRequest();
-    EXPECT_FALSE(complete);
-    EXPECT_GE(stopped.labelsCreated, 999);
-    EXPECT_LT(stopped.labelsCreated, 999 + 2);
-    EXPECT_FALSE(s.routes.empty());
+    // Split, every part stops at its own first reading; only the calling
+    // thread calls the clock callback, which may reach SCIP.
+    for (const int parts : {1, 3}) {
+        SCOPED_TRACE(std::to_string(parts) + " parts");
+        RingSearch s;
+        // The cadence a run uses: the request is seen within a thousand labels,
+        // and the routes found by then are kept.
+        s.input.clockCadence = 1000;
+        int readings = 0;
+        s.input.onClockReading = [&readings] { ++readings; };
+        requestStop();
+        SearchStatistics stopped;
+        const bool complete = s.run(stopped, parts);
+        clearStopRequest();
+        EXPECT_FALSE(complete);
+        EXPECT_GE(stopped.labelsCreated, parts * 999);
+        EXPECT_LT(stopped.labelsCreated, parts * (999 + 2));
+        EXPECT_FALSE(s.routes.empty());
+        EXPECT_EQ(readings, 1);
+    }
 }
 
 }  // namespace
