@@ -16,6 +16,7 @@
 #include "master/MasterProblem.h"
 #include "network/DepotClosing.h"
 #include "run/Clock.h"
+#include "run/Cores.h"
 #include "run/scip/TuningParameters.h"
 
 namespace fleet {
@@ -141,6 +142,7 @@ bool readSettings(char** positional, const RunOptions& options, const ProgramVar
         return false;
     settings.progressSeconds = options.progressSeconds;
     settings.searchMethod = options.searchMethod;
+    settings.threads = options.threads > 0 ? options.threads : coresAvailable();
     settings.cuts = options.cuts;
     settings.settingsFile = options.settingsFile;
     settings.fleet = options.fleet;

@@ -105,6 +105,20 @@ std::string readProgress(const std::string& value, RunOptions& options) {
     return "";
 }
 
+// The thread count: a whole number from 1 to kMostThreads; an error text when
+// the value is not one.
+std::string readThreads(const std::string& value, RunOptions& options) {
+    const bool digits =
+        !value.empty() && value.size() <= 4 &&
+        std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const int threads = digits ? std::atoi(value.c_str()) : 0;
+    if (threads < 1 || threads > kMostThreads)
+        return "--threads needs a whole number from 1 to " + std::to_string(kMostThreads) +
+               ", not \"" + value + "\"";
+    options.threads = threads;
+    return "";
+}
+
 // Reads the option at argv[i] (and its value); an error text when it is wrong.
 std::string readOption(int argc, char** argv, int& i, RunOptions& options) {
     const std::string arg = argv[i];
@@ -137,6 +151,11 @@ std::string readOption(int argc, char** argv, int& i, RunOptions& options) {
         }
         choice.set(options, value);
         return "";
+    }
+    if (named(arg, "--threads")) {
+        if (!optionValue(argc, argv, i, name, value))
+            return "--threads needs a number of threads";
+        return readThreads(value, options);
     }
     if (named(arg, "--progress")) {
         if (!optionValue(argc, argv, i, name, value))
@@ -205,6 +224,8 @@ void printUsage(std::ostream& out, const char* program) {
         << "  --cuts KIND         cuts at the root: all (default: rounded capacity cuts\n"
         << "                      and subset rows over three customers), capacity,\n"
         << "                      subset-rows or none\n"
+        << "  --threads N         threads of the labelling search (default: the cores the\n"
+        << "                      process may use); the optimum does not depend on it\n"
         << "  --progress SECONDS  a progress line on standard error this often\n"
         << "                      (default 5, 0 = none)\n"
         << "  --set FILE          read SCIP settings from FILE (SCIP's .set format), the\n"

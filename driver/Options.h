@@ -16,6 +16,10 @@ enum class InstanceFormatOption { Auto, Json, Benchmark };
 // line in any run, and the period must fit the meter's milliseconds.
 inline constexpr double kLongestProgressPeriod = 1e9;
 
+// More labelling threads than this are refused: no machine the programs run
+// on has as many cores.
+inline constexpr int kMostThreads = 1024;
+
 // The options that come before the four positional arguments.
 struct RunOptions {
     std::string solutionFile;  // --solution: JSON
@@ -29,6 +33,7 @@ struct RunOptions {
     CutSettings cuts;                                   // --cuts
     FleetRule fleet = FleetRule::Exact;                 // --fleet
     bool depotCloses = false;  // --depot-closes: a benchmark file's depot due time binds
+    int threads = 0;           // --threads; 0: the cores the process may use
     bool help = false;
     bool version = false;
     int firstPositional = 1;  // index in argv of INSTANCE

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <scip/scipdefplugins.h>
@@ -217,7 +218,9 @@ SCIP_RETCODE solveMasterProblem(const InstanceData& data, const ArcMatrices& arc
     // The log opens with the run's tuning, as lines a settings file can take.
     std::shared_ptr<ScipLogState> log;
     SCIP_CALL(installScipLog(scip, scipLogFileName(n, settings.v, stamp),
-                             "# tuning of this run\n" + tuningReport(tuned.tuning), log));
+                             "# tuning of this run\n" + tuningReport(tuned.tuning) +
+                                 "# labelling threads: " + std::to_string(settings.threads) + "\n",
+                             log));
     SCIPinfoMessage(scip, nullptr, "\n");
     SCIP_CALL(SCIPsetRealParam(scip, "limits/time", settings.timeLimit));
     SCIP_CALL(setMemoryLimit(scip, memory));

@@ -28,6 +28,7 @@ struct MasterSettings {
     double timeLimit = 0.0;        // seconds
     double progressSeconds = 0.0;  // a progress line this often on standard error; 0: none
     SearchMethod searchMethod = SearchMethod::Bounded;
+    int threads = 1;           // threads the labelling may use
     CutSettings cuts;          // the cuts separated at the root
     Tuning tuning;             // the defaults, until a settings file changes them
     std::string settingsFile;  // SCIP settings to read before the solve; empty: none

@@ -50,6 +50,7 @@ SCIP_RETCODE setUpPlugins(SCIP* scip, const InstanceData& data, const MasterSett
     // cadence keeps the search within tens of milliseconds of its deadline.
     search.clockCadence = settings.tuning.search.clockCadence;
     search.method = settings.searchMethod;
+    search.threads = settings.threads;
     auto pricer = std::make_unique<Pricer>(scip, settings.pricerName, std::move(search),
                                            customerConstraints, fleetConstraint, plugins.records);
 

@@ -55,6 +55,9 @@ struct SearchInput {
     // a run sets this far lower than the default; reading the clock costs
     // less than a label.
     int clockCadence = 100000;
+    // Threads a pricing call may search on; 1 keeps every search on the
+    // calling thread.
+    int threads = 1;
     // The run's tuning: the search, the bounds, the rounds and the heuristics
     // read theirs from here.
     Tuning tuning;

@@ -319,7 +319,7 @@ void Pricer::runHeuristicRounds(Call& call, int64_t& searchLabels, PricingTrace&
         closeForcedEnds(graph, call.decisions);
         const SearchCall how{&graph, &call.decisions, &call.duals, atRoot, true, given};
         SearchStatistics statistics;
-        labelSearch.run(how, call.routes, &statistics);
+        runSearch(how, call.routes, statistics);
         const char* name = round == 0 ? "heuristic" : "wider";
         if (call.smoothed)
             name = round == 0 ? "smoothed heuristic" : "smoothed wider";
@@ -340,7 +340,7 @@ bool Pricer::runExactSearch(Call& call, int64_t& searchLabels, PricingTrace& tra
     const SearchCall how{&call.exactGraph,     &call.decisions, &call.duals,
                          call.nodeNumber == 1, bounded,         bounded ? &bounds : nullptr};
     SearchStatistics statistics;
-    const bool complete = labelSearch.run(how, call.routes, &statistics);
+    const bool complete = runSearch(how, call.routes, statistics);
     trace.phase(statistics.stoppedWithFullList ? "exact (full list)" : "exact", statistics,
                 call.routes);
     searchLabels = std::max(searchLabels, statistics.labelsCreated);
@@ -351,6 +351,14 @@ bool Pricer::runExactSearch(Call& call, int64_t& searchLabels, PricingTrace& tra
         lastLeast = call.routes.empty() ? 0.0 : call.routes.front().reducedCost;
     }
     return complete;
+}
+
+bool Pricer::runSearch(const SearchCall& how, RouteList& routes, SearchStatistics& statistics) {
+    // The last call's size decides, so that the choice is the same in every
+    // run with as many threads.
+    if (splitSearch.parts() > 1 && history.lastSearchLabels >= search.tuning.threads.splitLabels)
+        return splitSearch.run(how, routes, &statistics);
+    return labelSearch.run(how, routes, &statistics);
 }
 
 SCIP_RETCODE Pricer::addColumns(SCIP* scip, const Call& call) {

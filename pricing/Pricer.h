@@ -9,6 +9,7 @@
 #include "labelling/CompletionBound.h"
 #include "labelling/PricingRounds.h"
 #include "labelling/Search.h"
+#include "labelling/SplitSearch.h"
 #include "labelling/Stabilisation.h"
 #include "pricing/PricerState.h"
 #include "pricing/Progress.h"
@@ -87,6 +88,8 @@ class Pricer : public scip::ObjPricer, public PricerState {
     void updateStabiliser(SCIP* scip, const Call& call);
     void runHeuristicRounds(Call& call, int64_t& searchLabels, PricingTrace& trace);
     bool runExactSearch(Call& call, int64_t& searchLabels, PricingTrace& trace);
+    // One search, split over the threads once the searches are large enough.
+    bool runSearch(const SearchCall& how, RouteList& routes, SearchStatistics& statistics);
     SCIP_RETCODE addColumns(SCIP* scip, const Call& call);
     bool found(const Call& call) const;
     // The root's last LP whose column generation ended with a proven bound:
@@ -106,6 +109,7 @@ class Pricer : public scip::ObjPricer, public PricerState {
 
     CompletionBounds bounds;          // rebuilt by every pricing call; its tables are reused
     LabelSearch labelSearch{search};  // its buffers serve every search of the solve
+    SplitSearch splitSearch{search, search.threads};  // the same on several threads
     // Of the last pricing call: a lower bound on the reduced cost of every
     // route at the node, when it has one.
     bool lastLeastKnown = false;

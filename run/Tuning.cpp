@@ -79,6 +79,10 @@ std::vector<TuningEntry> tuningEntries(Tuning& t) {
     e.push_back(integer("fleet/bounds/neighbours", t.bounds.neighbours, 1, 8,
                         "customers the load table remembers at each, itself included: more bound "
                         "better; never more than an ng-route remembers, or it bounds too high"));
+    e.push_back(integer("fleet/threads/splitlabels", t.threads.splitLabels, 0, kMostInt,
+                        "with several threads, a search is split by first customer once the "
+                        "last call's larger search made this many labels: below, starting the "
+                        "threads costs more than they save"));
     e.push_back(integer("fleet/rounds/heuristic", t.rounds.heuristicRounds, 1, 30,
                         "heuristic rounds of a pricing call, each on a wider arc set, before the "
                         "exact search"));

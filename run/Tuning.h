@@ -43,6 +43,10 @@ struct BoundTuning {
     int32_t neighbours = 8;
 };
 
+struct ThreadTuning {
+    int32_t splitLabels = 20000;
+};
+
 struct RoundTuning {
     int32_t heuristicRounds = 3;
     double exactShare = 0.25;
@@ -116,6 +120,7 @@ struct Tuning {
     SearchTuning search;
     BoundTuning bounds;
     RoundTuning rounds;
+    ThreadTuning threads;
     StabiliseTuning stabilise;
     ConstructionTuning construction;
     RestrictedMasterTuning restrictedMaster;

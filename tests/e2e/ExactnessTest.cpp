@@ -122,10 +122,13 @@ TEST_P(Exactness, ProgramOptimumEqualsTheEnumeratedSetPartitioning) {
     // With smoothed duals too, from the first calls on (bound tables from the
     // first label give each node its centre early), and with ng-routes that
     // remember two customers, whose columns may repeat one.
+    // And on 2 and 4 threads, every search split from the first call on: the
+    // optimum and the status are those of one thread.
     struct Setting {
         const char* method;
         const char* cuts;
         const char* tuning;  // a settings file, or none
+        const char* threads = "1";
     };
     // And with route enumeration, after arc fixing or alone, at whatever root gap.
     const char* const smoothed = "fleet/stabilise/on = 1\nfleet/bounds/buildafter = 0\n";
@@ -133,19 +136,26 @@ TEST_P(Exactness, ProgramOptimumEqualsTheEnumeratedSetPartitioning) {
     const char* const atAnyGap =
         "fleet/fixing/on = 1\nfleet/fixing/gap = 1e20\nfleet/enumerate/gap = 1e20\n";
     const char* const enumerationAtAnyGap = "fleet/fixing/on = 0\nfleet/enumerate/gap = 1e20\n";
+    const char* const split = "fleet/threads/splitlabels = 0\n";
+    const char* const atAnyGapSplit = "fleet/fixing/on = 1\nfleet/fixing/gap = 1e20\n"
+                                      "fleet/enumerate/gap = 1e20\nfleet/threads/splitlabels = 0\n";
     for (const Setting setting :
          {Setting{"bounded", "all", nullptr}, Setting{"bounded", "none", nullptr},
           Setting{"basic", "all", nullptr}, Setting{"basic", "none", nullptr},
           Setting{"bounded", "all", smoothed}, Setting{"bounded", "none", smoothed},
           Setting{"bounded", "all", ng}, Setting{"bounded", "none", ng},
           Setting{"bounded", "all", atAnyGap}, Setting{"bounded", "none", atAnyGap},
-          Setting{"bounded", "none", enumerationAtAnyGap}}) {
+          Setting{"bounded", "none", enumerationAtAnyGap},
+          Setting{"bounded", "all", split, "2"}, Setting{"bounded", "none", split, "4"},
+          Setting{"basic", "none", split, "2"}, Setting{"bounded", "none", atAnyGapSplit, "4"}}) {
         SCOPED_TRACE(std::string(setting.method) + " search, cuts " + setting.cuts +
                      (setting.tuning != nullptr ? std::string(", settings ") + setting.tuning
-                                                : std::string()));
+                                                : std::string()) +
+                     ", threads " + setting.threads);
         TempDir runDir;
         runDir.write("instance.txt", testing::readFile(dir.file("instance.txt")));
-        std::vector<std::string> options = {"--search", setting.method, "--cuts", setting.cuts};
+        std::vector<std::string> options = {"--search",   setting.method, "--cuts",
+                                            setting.cuts, "--threads",    setting.threads};
         if (c.closing > 0)
             options.push_back("--depot-closes");
         if (setting.tuning != nullptr) {

@@ -26,7 +26,7 @@ TEST(Options, HelpAndVersionNeedNoArguments) {
         EXPECT_EQ(help.exitStatus, 0);
         for (const char* word :
              {"INSTANCE CUSTOMERS VEHICLES TIME_LIMIT", "--solution FILE", "--sol FILE",
-              "--timeline FILE", "--progress SECONDS", "--version"}) {
+              "--timeline FILE", "--progress SECONDS", "--threads N", "--version"}) {
             EXPECT_NE(help.out.find(word), std::string::npos) << word;
         }
         const ProgramRun version = runProgram(program, {"--version"}, dir.path());
@@ -159,6 +159,20 @@ TEST(Options, SettingsFileTunesTheRunAndTheLogListsIt) {
     EXPECT_NE(log.find("fleet/search/heuristiclabels = 5000\n"), std::string::npos);
     EXPECT_NE(log.find("fleet/rounds/heuristic = 1\n"), std::string::npos);
     EXPECT_NE(log.find("fleet/bounds/work = 12000000\n"), std::string::npos);  // a default
+    // The threads: by default the cores the process may use, at least one.
+    const std::regex threads("# labelling threads: ([0-9]+)\n");
+    std::smatch count;
+    ASSERT_TRUE(std::regex_search(log, count, threads));
+    EXPECT_GE(std::stoi(count[1]), 1);
+    TempDir three;
+    ASSERT_EQ(testing::runProgram(FLEET_ROADFLEET, {"--threads", "3", road8, "8", "2", "30"},
+                                  three.path())
+                  .exitStatus,
+              0);
+    const auto threeLogs = three.filesStartingWith("scip_details_");
+    ASSERT_EQ(threeLogs.size(), 1u);
+    EXPECT_NE(testing::readFile(three.file(threeLogs[0])).find("# labelling threads: 3\n"),
+              std::string::npos);
 
     // A file SCIP cannot take ends the run before anything is written.
     dir.write("bad.set", "fleet/cuts/subsetrows = 65\n");

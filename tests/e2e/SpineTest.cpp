@@ -174,6 +174,28 @@ TEST_F(Spine, BadInputStopsWithAClearErrorAndNoResultsLine) {
          2,
          "",
          "--progress needs a number of seconds (0 = off), not \"inf\""},
+        // A thread count is a whole number from 1 up.
+        {FLEET_ROADFLEET,
+         {"--threads", "0", "road.txt", "5", "2", "10"},
+         2,
+         "",
+         "--threads needs a whole number from 1 to 1024, not \"0\""},
+        {FLEET_SEAFLEET,
+         {"--threads=two", "sea.txt", "5", "2", "10"},
+         2,
+         "",
+         "--threads needs a whole number from 1 to 1024, not \"two\""},
+        {FLEET_ROADFLEET,
+         {"--threads", "-2", "road.txt", "5", "2", "10"},
+         2,
+         "",
+         "--threads needs a whole number from 1 to 1024, not \"-2\""},
+        {FLEET_SEAFLEET,
+         {"--threads=1.5", "sea.txt", "5", "2", "10"},
+         2,
+         "",
+         "--threads needs a whole number from 1 to 1024, not \"1.5\""},
+        {FLEET_ROADFLEET, {"--threads"}, 2, "", "--threads needs a number of threads"},
     };
     for (const auto& c : cases) {
         TempDir work;
