@@ -31,6 +31,12 @@ copy_programs() {
                 cp -p "$from/$file" "$out/bin/$file"
             fi
         done
+        # A build older than --threads searches on one thread anyway.
+        rm -f "$out/bin/$program.threads"
+        if [ -x "$out/bin/$program" ] &&
+            "$out/bin/$program" --help </dev/null 2>/dev/null | grep -q -- '--threads'; then
+            : >"$out/bin/$program.threads"
+        fi
     done
 }
 
@@ -61,7 +67,10 @@ copy_optima() {
     cp "$1" "$out/optima.tsv"
 }
 
-write_settings() { printf 'limit=%q\nfixed_vehicles=%q\n' "$limit" "$fixed_vehicles" >"$out/settings"; }
+write_settings() {
+    printf 'limit=%q\nfixed_vehicles=%q\nthreads=%q\n' "$limit" "$fixed_vehicles" "${threads:-1}" \
+        >"$out/settings"
+}
 
 load_settings() {
     out=$(cd "$1" && pwd)
@@ -144,6 +153,9 @@ run_once() {
     local dir=$out/runs/$key-n$n-v$v
     local set=()
     [ -f "$out/run.set" ] && set=(--set "$out/run.set")
+    # Each run gets its share of the cores, not all of them, so that tables
+    # made with other -j stay comparable.
+    [ -e "$out/bin/$program.threads" ] && set+=(--threads "${threads:-1}")
     rm -rf "$dir"
     mkdir -p "$dir"
     (cd "$dir" && FLEET_SCIP_STATISTICS=1 "$out/bin/$program" "${set[@]}" \

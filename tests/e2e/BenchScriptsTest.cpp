@@ -109,6 +109,42 @@ TEST_F(BenchScripts, ParallelRunsGiveTheSequentialTableInTheInputOrder) {
               readFile(dir.file("programs") / ".roadfleet"));
 }
 
+// Each run searches on one thread whatever -j, or on as many as -T says; -T
+// must be a whole number from 1.
+TEST_F(BenchScripts, RunsGetOneThreadUnlessToldOtherwise) {
+    const auto threadsOfRun = [this](const std::string& out, const std::string& run) {
+        for (const auto& entry :
+             std::filesystem::directory_iterator(dir.file(out) / "runs" / run)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("scip_details_", 0) != 0)
+                continue;
+            const std::string log = readFile(entry.path());
+            const std::size_t at = log.find("# labelling threads: ");
+            return at == std::string::npos ? std::string("none")
+                                           : log.substr(at + 21, log.find('\n', at) - at - 21);
+        }
+        return std::string("no log");
+    };
+    const struct {
+        std::vector<std::string> options;
+        const char* threads;
+    } cases[] = {{{"-j", "2"}, "1"}, {{"-T", "2"}, "2"}};
+    int k = 0;
+    for (const auto& c : cases) {
+        const std::string out = "t" + std::to_string(k++);
+        std::vector<std::string> args = c.options;
+        args.insert(args.end(), {"-t", "20", "-b", "programs", "-o", out, "sea-6.txt"});
+        const ProgramRun run = runProgram(kBenchRun, args, dir.path());
+        ASSERT_EQ(run.exitStatus, 0) << run.err;
+        EXPECT_EQ(threadsOfRun(out, "sea-6-n6-v2"), c.threads) << c.options[0];
+    }
+    const ProgramRun refused =
+        runProgram(kBenchRun, {"-T", "0", "-b", "programs", "sea-6.txt"}, dir.path());
+    EXPECT_EQ(refused.exitStatus, 2);
+    EXPECT_NE(refused.err.find("-T needs a positive whole number"), std::string::npos)
+        << refused.err;
+}
+
 TEST_F(BenchScripts, AFolderWithoutTheNeededProgramStopsBeforeAnyRun) {
     std::filesystem::create_directories(dir.file("sea-only"));
     std::filesystem::copy(dir.file("programs") / "seafleet", dir.file("sea-only") / "seafleet");
