@@ -1,6 +1,7 @@
 #include "labelling/SplitSearch.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <iterator>
 #include <system_error>
@@ -78,6 +79,20 @@ void SplitSearch::guardedPart(int k) {
     }
 }
 
+// While the workers finish, the calling thread goes on reading the clock
+// for the caller (progress lines), as its own search did.
+void SplitSearch::waitForWorkers() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!done_.wait_for(lock, std::chrono::milliseconds(50), [this] { return busy_ == 0; })) {
+        if (!input_.onClockReading)
+            continue;
+        lock.unlock();
+        input_.onClockReading();
+        lock.lock();
+    }
+    current_ = nullptr;
+}
+
 bool SplitSearch::run(const SearchCall& call, RouteList& routes, SearchStatistics* statistics) {
     SearchCall shared = call;
     if (input_.method == SearchMethod::Bounded && input_.numCustomers > 0) {
@@ -104,11 +119,7 @@ bool SplitSearch::run(const SearchCall& call, RouteList& routes, SearchStatistic
     // Parts without a thread of their own run here, one after the other.
     for (int k = static_cast<int>(workers_.size()) + 1; k < parts(); ++k)
         guardedPart(k);
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        done_.wait(lock, [this] { return busy_ == 0; });
-        current_ = nullptr;
-    }
+    waitForWorkers();
     for (const std::exception_ptr& fault : faults_) {
         if (fault)
             std::rethrow_exception(fault);

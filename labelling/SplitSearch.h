@@ -55,6 +55,7 @@ class SplitSearch {
     void runPart(const SearchCall& call, int k);
     void guardedPart(int k);
     void serve(int k);  // worker k's loop: part k of every search
+    void waitForWorkers();
 
     const SearchInput& input_;
     std::vector<Part> searches_;

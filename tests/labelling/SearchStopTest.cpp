@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "labelling/SearchFixtures.h"
@@ -67,7 +68,12 @@ TEST(SearchStop, StopRequestEndsTheSearchAtItsNextClockReading) {
         // and the routes found by then are kept.
         s.input.clockCadence = 1000;
         int readings = 0;
-        s.input.onClockReading = [&readings] { ++readings; };
+        int elsewhere = 0;  // readings on another thread
+        const std::thread::id caller = std::this_thread::get_id();
+        s.input.onClockReading = [&] {
+            ++readings;
+            elsewhere += std::this_thread::get_id() != caller;
+        };
         requestStop();
         SearchStatistics stopped;
         const bool complete = s.run(stopped, parts);
@@ -76,7 +82,8 @@ TEST(SearchStop, StopRequestEndsTheSearchAtItsNextClockReading) {
         EXPECT_GE(stopped.labelsCreated, parts * 999);
         EXPECT_LT(stopped.labelsCreated, parts * (999 + 2));
         EXPECT_FALSE(s.routes.empty());
-        EXPECT_EQ(readings, 1);
+        EXPECT_GE(readings, 1);
+        EXPECT_EQ(elsewhere, 0);
     }
 }
 
