@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <numeric>
+#include <system_error>
+#include <thread>
 
 #include "cost/FuelCost.h"
 #include "network/SearchInput.h"
@@ -439,7 +442,7 @@ void CompletionBounds::prepare(const CostModel& model, const std::vector<Custome
            pi.size() == customers.size());
 }
 
-void CompletionBounds::build() {
+void CompletionBounds::build(int threads) {
     const std::vector<Customer>& customers = *in_.customers;
     const CostModel& model = in_.model;
     const int n = in_.size();
@@ -452,11 +455,39 @@ void CompletionBounds::build() {
         if (!in_.farkas)
             home[i] = leastHomeCost(model, customers[i].distanceToDepot);
     }
-    load_.build(in_, home, serviceWage_, tuning_.work);
+    // The tables read the same inputs and write nothing they share. A fault
+    // beside (std::bad_alloc) comes back here; no thread is left running.
+    std::exception_ptr besideFault;
+    std::thread beside;
+    if (threads > 1) {
+        try {
+            beside = std::thread([this, &home, &besideFault] {
+                try {
+                    clock_.build(in_, home, tuning_.clockSlots);
+                } catch (...) {
+                    besideFault = std::current_exception();
+                }
+            });
+        } catch (const std::system_error&) {
+        }  // no thread to be had: one table after the other
+    }
+    try {
+        load_.build(in_, home, serviceWage_, tuning_.work);
+    } catch (...) {
+        if (beside.joinable())
+            beside.join();
+        throw;
+    }
     // Every arc fuel, speed change and wage of the road is cut down to a
     // multiple of epsilon on its own; a route has at most a few per customer.
     margin_ = model.cutsToGrid() ? model.epsilon * (5.0 * (n + 2) + 10.0) : 0.0;
-    clock_.build(in_, home, tuning_.clockSlots);
+    if (beside.joinable()) {
+        beside.join();
+        if (besideFault)
+            std::rethrow_exception(besideFault);
+    } else {
+        clock_.build(in_, home, tuning_.clockSlots);
+    }
     built_ = true;
 }
 

@@ -131,7 +131,9 @@ class CompletionBounds {
                  const BitMatrix& graph, const std::vector<double>& pi, int32_t capacity,
                  bool farkas, const BoundTuning& tuning = {}, const CutDuals* cutDuals = nullptr);
     int32_t buildAfter() const { return tuning_.buildAfter; }
-    void build();
+    // With two threads or more the clock table is built on a thread of its
+    // own beside the load table; the tables are the same.
+    void build(int threads = 1);
     bool built() const { return built_; }
     bool empty() const { return load_.empty(); }
 

@@ -105,7 +105,7 @@ bool SplitSearch::run(const SearchCall& call, RouteList& routes, SearchStatistic
         }
         // Built here, once: the parts only read the tables.
         if (!shared.bounds->built())
-            shared.bounds->build();
+            shared.bounds->build(parts());
     }
     std::fill(faults_.begin(), faults_.end(), nullptr);
     {
