@@ -94,6 +94,10 @@ void SplitSearch::waitForWorkers() {
 }
 
 bool SplitSearch::run(const SearchCall& call, RouteList& routes, SearchStatistics* statistics) {
+    // A gap search writes into the caller's arcs and lists as it goes: it
+    // stays whole, on the calling thread.
+    if (call.gap != nullptr)
+        return searches_.front().search->run(call, routes, statistics);
     SearchCall shared = call;
     if (input_.method == SearchMethod::Bounded && input_.numCustomers > 0) {
         if (shared.bounds == nullptr) {

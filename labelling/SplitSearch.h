@@ -41,7 +41,7 @@ class SplitSearch {
     // in and those found, best first; false when the deadline stopped a part
     // before its end. The call's bounds are built first (they are shared).
     // A part's exception (std::bad_alloc) comes back on the calling thread
-    // once every part has ended.
+    // once every part has ended. A gap search is not split.
     bool run(const SearchCall& call, RouteList& routes, SearchStatistics* statistics = nullptr);
 
   private:

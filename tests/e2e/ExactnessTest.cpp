@@ -137,17 +137,18 @@ TEST_P(Exactness, ProgramOptimumEqualsTheEnumeratedSetPartitioning) {
         "fleet/fixing/on = 1\nfleet/fixing/gap = 1e20\nfleet/enumerate/gap = 1e20\n";
     const char* const enumerationAtAnyGap = "fleet/fixing/on = 0\nfleet/enumerate/gap = 1e20\n";
     const char* const split = "fleet/threads/splitlabels = 0\n";
-    const char* const atAnyGapSplit = "fleet/fixing/on = 1\nfleet/fixing/gap = 1e20\n"
-                                      "fleet/enumerate/gap = 1e20\nfleet/threads/splitlabels = 0\n";
+    const char* const atAnyGapSplit =
+        "fleet/fixing/on = 1\nfleet/fixing/gap = 1e20\n"
+        "fleet/enumerate/gap = 1e20\nfleet/threads/splitlabels = 0\n";
     for (const Setting setting :
          {Setting{"bounded", "all", nullptr}, Setting{"bounded", "none", nullptr},
           Setting{"basic", "all", nullptr}, Setting{"basic", "none", nullptr},
           Setting{"bounded", "all", smoothed}, Setting{"bounded", "none", smoothed},
           Setting{"bounded", "all", ng}, Setting{"bounded", "none", ng},
           Setting{"bounded", "all", atAnyGap}, Setting{"bounded", "none", atAnyGap},
-          Setting{"bounded", "none", enumerationAtAnyGap},
-          Setting{"bounded", "all", split, "2"}, Setting{"bounded", "none", split, "4"},
-          Setting{"basic", "none", split, "2"}, Setting{"bounded", "none", atAnyGapSplit, "4"}}) {
+          Setting{"bounded", "none", enumerationAtAnyGap}, Setting{"bounded", "all", split, "2"},
+          Setting{"bounded", "none", split, "4"}, Setting{"basic", "none", split, "2"},
+          Setting{"bounded", "none", atAnyGapSplit, "4"}}) {
         SCOPED_TRACE(std::string(setting.method) + " search, cuts " + setting.cuts +
                      (setting.tuning != nullptr ? std::string(", settings ") + setting.tuning
                                                 : std::string()) +
