@@ -47,8 +47,9 @@ double budgetSeconds(const TimeBudget& b, const Deadline& run) {
     return seconds;
 }
 
-std::vector<TuningEntry> tuningEntries(Tuning& t) {
-    std::vector<TuningEntry> e;
+namespace {
+
+void addSearchEntries(std::vector<TuningEntry>& e, Tuning& t) {
     e.push_back(integer("fleet/search/heuristiclabels", t.search.heuristicLabels, 0, kMostInt,
                         "labels a bounded heuristic search makes before it may stop with a "
                         "full list: enough for good columns, far fewer than an exact search"));
@@ -63,6 +64,9 @@ std::vector<TuningEntry> tuningEntries(Tuning& t) {
                         "customers each customer remembers in the search's ng-routes, which may "
                         "visit a forgotten customer again: fewer labels for a weaker LP bound; "
                         "0 searches elementary routes"));
+}
+
+void addBoundEntries(std::vector<TuningEntry>& e, Tuning& t) {
     e.push_back(real("fleet/bounds/work", t.bounds.work, 1.0, kAny,
                      "arc steps the finest load table may take: finer tables bound better and "
                      "cost more"));
@@ -79,6 +83,9 @@ std::vector<TuningEntry> tuningEntries(Tuning& t) {
     e.push_back(integer("fleet/bounds/neighbours", t.bounds.neighbours, 1, 8,
                         "customers the load table remembers at each, itself included: more bound "
                         "better; never more than an ng-route remembers, or it bounds too high"));
+}
+
+void addRoundEntries(std::vector<TuningEntry>& e, Tuning& t) {
     e.push_back(integer("fleet/threads/splitlabels", t.threads.splitLabels, 0, kMostInt,
                         "with several threads, a search is split by first customer once the "
                         "last call's larger search made this many labels: below, starting the "
@@ -96,6 +103,9 @@ std::vector<TuningEntry> tuningEntries(Tuning& t) {
                      "the share of the stability centre in the smoothed duals at a new node"));
     e.push_back(integer("fleet/stabilise/automatic", t.stabilise.automatic, 0, 1,
                         "1: the share follows the direction the bound rises in, call by call"));
+}
+
+void addHeuristicEntries(std::vector<TuningEntry>& e, Tuning& t) {
     e.push_back(integer("fleet/construction/attempts", t.construction.attempts, 1, kMostInt,
                         "seed sets the construction tries"));
     e.push_back(integer("fleet/construction/successes", t.construction.successes, 1, kMostInt,
@@ -128,6 +138,9 @@ std::vector<TuningEntry> tuningEntries(Tuning& t) {
              "a dive starts no sooner than this many times the last one's length after it"));
     static const char* const dive[5] = FLEET_BUDGET_NAMES("fleet/dive/time");
     addBudget(e, dive, t.dive.time);
+}
+
+void addCutEntries(std::vector<TuningEntry>& e, Tuning& t) {
     e.push_back(integer("fleet/cuts/perround", t.cuts.perRound, 1, kMostInt,
                         "cuts of each kind a separation round adds"));
     e.push_back(
@@ -138,6 +151,9 @@ std::vector<TuningEntry> tuningEntries(Tuning& t) {
                      "separation stops once a round lifts the bound by less than this share"));
     e.push_back(real("fleet/cuts/minviolation", t.cuts.minViolation, 0.0, kAny,
                      "the least violation of a cut worth adding"));
+}
+
+void addGapEntries(std::vector<TuningEntry>& e, Tuning& t) {
     e.push_back(integer("fleet/fixing/on", t.fixing.on, 0, 1,
                         "1: at a small root gap, arcs that only routes too dear for a better "
                         "solution use leave the pricing graph of the whole tree; off, as it "
@@ -159,8 +175,8 @@ std::vector<TuningEntry> tuningEntries(Tuning& t) {
     e.push_back(real("fleet/enumerate/gap", t.enumerate.gap, 0.0, kAny,
                      "the root's relative gap at most this: the routes within grow fast with it"));
     e.push_back(integer("fleet/enumerate/labels", t.enumerate.labels, 1, kMostInt,
-                        "labels the enumeration may make before it gives up (it has no "
-                        "dominance, so each one stays until expanded)"));
+                        "labels the enumeration may make before it gives up (a label yields "
+                        "only to one over the same customers, so most stay until expanded)"));
     e.push_back(real("fleet/enumerate/labelshare", t.enumerate.labelShare, 0.0, kAny,
                      "or this many times the fixing search's labels, if fewer: where an "
                      "enumeration completes it makes fewer than the fixing search before it"));
@@ -168,6 +184,18 @@ std::vector<TuningEntry> tuningEntries(Tuning& t) {
                         "but at least this many: a small search's share says little"));
     e.push_back(integer("fleet/enumerate/routes", t.enumerate.routes, 1, kMostInt,
                         "routes the enumeration may add to the master before it gives up"));
+}
+
+}  // namespace
+
+std::vector<TuningEntry> tuningEntries(Tuning& t) {
+    std::vector<TuningEntry> e;
+    addSearchEntries(e, t);
+    addBoundEntries(e, t);
+    addRoundEntries(e, t);
+    addHeuristicEntries(e, t);
+    addCutEntries(e, t);
+    addGapEntries(e, t);
     return e;
 }
 
