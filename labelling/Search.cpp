@@ -433,12 +433,15 @@ bool LabelSearch::gapLimitPassed(const Run& run) const {
 
 namespace {
 
-// Heap order: the entry that should come out last is "greater".
-bool waitsLonger(const WaitingLabels::Entry& a, const WaitingLabels::Entry& b) {
-    if (a.bound != b.bound)
-        return a.bound > b.bound;
-    return a.labelId > b.labelId;
-}
+// Heap order: the entry that should come out last is "greater". A type, not
+// a function, so that the heap steps inline it.
+struct WaitsLonger {
+    bool operator()(const WaitingLabels::Entry& a, const WaitingLabels::Entry& b) const {
+        if (a.bound != b.bound)
+            return a.bound > b.bound;
+        return a.labelId > b.labelId;
+    }
+};
 
 }  // namespace
 
@@ -455,13 +458,13 @@ void WaitingLabels::push(const Entry& entry) {
     queued_[entry.slot] = 1;
     entries_.push_back(entry);
     if (byBound_)
-        std::push_heap(entries_.begin(), entries_.end(), waitsLonger);
+        std::push_heap(entries_.begin(), entries_.end(), WaitsLonger{});
 }
 
 uint32_t WaitingLabels::pop() {
     uint32_t slot;
     if (byBound_) {
-        std::pop_heap(entries_.begin(), entries_.end(), waitsLonger);
+        std::pop_heap(entries_.begin(), entries_.end(), WaitsLonger{});
         slot = entries_.back().slot;
         entries_.pop_back();
     } else {
