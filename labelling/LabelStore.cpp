@@ -7,14 +7,33 @@
 namespace fleet {
 
 uint32_t LabelStore::take() {
+    uint32_t slot;
     if (!free_.empty()) {
-        const uint32_t slot = free_.back();
+        slot = free_.back();
         free_.pop_back();
-        return slot;
+    } else {
+        if (used_ == labels_.size())
+            labels_.emplace_back();
+        slot = static_cast<uint32_t>(used_++);
     }
-    if (used_ == labels_.size())
-        labels_.emplace_back();
-    return static_cast<uint32_t>(used_++);
+    prefetchNext();
+    return slot;
+}
+
+// A reused slot has usually left the cache by the time a label is swapped
+// into it; the next one is fetched a whole extension ahead. A slot freed
+// meanwhile comes first instead, which only wastes the fetch.
+void LabelStore::prefetchNext() const {
+    const Label* next = nullptr;
+    if (!free_.empty())
+        next = &labels_[free_.back()];
+    else if (used_ < labels_.size())
+        next = &labels_[used_];
+    if (next == nullptr)
+        return;
+    const char* bytes = reinterpret_cast<const char*>(next);
+    for (std::size_t at = 0; at < sizeof(Label); at += 64)
+        __builtin_prefetch(bytes + at, 1);
 }
 
 void LabelStore::clear() {

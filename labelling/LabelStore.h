@@ -26,6 +26,8 @@ class LabelStore {
     void clear();
 
   private:
+    void prefetchNext() const;
+
     std::deque<Label> labels_;  // stable addresses while the store grows
     std::vector<uint32_t> free_;
     std::size_t used_ = 0;  // slots handed out since the last clear, reused ones aside
