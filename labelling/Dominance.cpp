@@ -236,39 +236,41 @@ struct QuickScan {
     double victimCost;
 };
 
+// Whether the pooled label at m passes the tests of one direction or the
+// other, as 0 or 1. Every test in 64-bit lanes (the load widened), so that a
+// vectorised block needs no repacking between lane widths.
+inline uint64_t passes(const QuickScan& q, std::size_t m) {
+    const uint64_t pooledWord = q.words[m];
+    const int64_t pooledLoad = q.loads[m];
+    const int64_t load = q.load;
+    return (static_cast<uint64_t>(pooledLoad <= load) &
+            static_cast<uint64_t>((pooledWord & q.openToNew) == 0) &
+            static_cast<uint64_t>(!(q.costs[m] > q.victimCost))) |
+           (static_cast<uint64_t>(load <= pooledLoad) &
+            static_cast<uint64_t>((q.openToPooled & ~pooledWord) == 0) &
+            static_cast<uint64_t>(!(q.cost > q.victimCosts[m])));
+}
+
 // The first position from m on that passes them, or the pool's size. Blocks
 // without a branch per label, which the compiler vectorises (wider where the
-// processor can); the block that holds a candidate is walked one by one.
+// processor can), each into one bit per label: the lowest set bit is the
+// candidate, with no second walk through the block.
 #if defined(__x86_64__) && defined(__GNUC__)
 __attribute__((target_clones("avx2", "default")))
 #endif
-std::size_t nextCandidate(const QuickScan& q, std::size_t m) {
+std::size_t nextCandidate(const QuickScan& scan, std::size_t m) {
     constexpr std::size_t kBlock = 8;
+    const QuickScan q = scan;  // held in registers across the blocks
     while (m + kBlock <= q.size) {
-        unsigned candidates = 0;
-        for (std::size_t k = 0; k < kBlock; ++k) {
-            const uint64_t pooledWord = q.words[m + k];
-            const int32_t pooledLoad = q.loads[m + k];
-            candidates |= static_cast<unsigned>(pooledLoad <= q.load) &
-                          static_cast<unsigned>((pooledWord & q.openToNew) == 0) &
-                          static_cast<unsigned>(!(q.costs[m + k] > q.victimCost));
-            candidates |= static_cast<unsigned>(q.load <= pooledLoad) &
-                          static_cast<unsigned>((q.openToPooled & ~pooledWord) == 0) &
-                          static_cast<unsigned>(!(q.cost > q.victimCosts[m + k]));
-        }
+        uint64_t candidates = 0;
+        for (std::size_t k = 0; k < kBlock; ++k)
+            candidates |= passes(q, m + k) << k;
         if (candidates != 0)
-            break;
+            return m + static_cast<std::size_t>(__builtin_ctzll(candidates));
         m += kBlock;
     }
-    for (; m < q.size; ++m) {
-        const uint64_t pooledWord = q.words[m];
-        const bool mayDominateNew =
-            q.loads[m] <= q.load && (pooledWord & q.openToNew) == 0 && !(q.costs[m] > q.victimCost);
-        const bool mayBeDominated = q.load <= q.loads[m] && (q.openToPooled & ~pooledWord) == 0 &&
-                                    !(q.cost > q.victimCosts[m]);
-        if (mayDominateNew || mayBeDominated)
-            break;
-    }
+    while (m < q.size && passes(q, m) == 0)
+        ++m;
     return m;
 }
 
