@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "heuristics/Packing.h"
+#include "heuristics/Random.h"
 #include "labelling/Extension.h"
 #include "labelling/PricingDuals.h"
 
@@ -77,14 +78,6 @@ class RouteBuilder {
     long nextCheck_ = 0;
     bool timeUp_ = false;
 };
-
-// xorshift32: the same seed sets on every machine.
-uint32_t nextRandom(uint32_t& state) {
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    return state;
-}
 
 // One route of a solution under construction: its customers, the labels of
 // its prefixes (prefix[p] holds the first p customers) and its priced route.

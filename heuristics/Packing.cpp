@@ -1,4 +1,5 @@
 #include "heuristics/Packing.h"
+#include "heuristics/Random.h"
 
 #include <algorithm>
 #include <limits>
@@ -39,13 +40,6 @@ struct Move {
 
 bool before(const Move& x, const Move& y) {
     return x.delta != y.delta ? x.delta < y.delta : x.tie < y.tie;
-}
-
-uint32_t nextRandom(uint32_t& state) {
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    return state;
 }
 
 class Packer {
