@@ -7,6 +7,7 @@
 #include <string>
 
 #include "e2e/ExactnessCheck.h"
+#include "support/GeneratedCase.h"
 #include "tools/InstanceGenerator.h"
 
 namespace fleet {
@@ -63,17 +64,8 @@ const ExactnessCase kCases[] = {
 };
 
 GeneratorOptions optionsOf(const ExactnessCase& c) {
-    GeneratorOptions options =
-        c.fleet == Fleet::Sea ? maritimeOptions(c.seed, c.customers) : GeneratorOptions{};
-    options.seed = c.seed;
-    options.customers = c.customers;
-    if (c.capacity > 0)
-        options.capacity = c.capacity;
-    if (c.maxWidth > 0) {
-        options.minWidth = c.minWidth;
-        options.maxWidth = c.maxWidth;
-    }
-    return options;
+    return testing::generatedCaseOptions(c.fleet, c.seed, c.customers, c.capacity, c.minWidth,
+                                         c.maxWidth);
 }
 
 // The SCIP log a run left in its folder.

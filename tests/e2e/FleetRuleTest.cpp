@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "e2e/ExactnessCheck.h"
+#include "support/GeneratedCase.h"
 #include "tools/InstanceGenerator.h"
 
 namespace fleet {
@@ -38,16 +39,8 @@ struct Prepared {
 };
 
 Prepared prepare(const FleetCase& c, const TempDir& dir) {
-    GeneratorOptions options =
-        c.fleet == Fleet::Sea ? maritimeOptions(c.seed, c.customers) : GeneratorOptions{};
-    options.seed = c.seed;
-    options.customers = c.customers;
-    if (c.capacity > 0)
-        options.capacity = c.capacity;
-    if (c.maxWidth > 0) {
-        options.minWidth = c.minWidth;
-        options.maxWidth = c.maxWidth;
-    }
+    const GeneratorOptions options = testing::generatedCaseOptions(
+        c.fleet, c.seed, c.customers, c.capacity, c.minWidth, c.maxWidth);
     const bool road = c.fleet == Fleet::Road;
     const GeneratedInstance generated = generateInstance(options);
     dir.write("instance.txt", road ? roadFormat(generated) : maritimeFormat(generated));

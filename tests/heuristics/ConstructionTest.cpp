@@ -9,6 +9,7 @@
 #include "labelling/Extension.h"
 #include "labelling/LabellingFixtures.h"
 #include "labelling/SearchFixtures.h"
+#include "support/GeneratedCase.h"
 
 namespace fleet {
 namespace {
@@ -65,17 +66,10 @@ class Construction : public ::testing::TestWithParam<ConstructionCase> {};
 
 TEST_P(Construction, BuildsExactlyTheFleetWithRoutesPricedAsTheSearchPricesThem) {
     const ConstructionCase& c = GetParam();
-    GeneratorOptions options =
-        c.fleet == Fleet::Sea ? maritimeOptions(c.seed, c.customers) : GeneratorOptions{};
-    options.seed = c.seed;
-    options.customers = c.customers;
-    if (c.capacity > 0)
-        options.capacity = c.capacity;
-    if (c.minWidth > 0) {
-        options.minWidth = c.minWidth;
-        options.maxWidth = c.maxWidth;
-    }
-    const InstanceData data = readGenerated(generateInstance(options), c.fleet);
+    const InstanceData data =
+        readGenerated(generateInstance(testing::generatedCaseOptions(
+                          c.fleet, c.seed, c.customers, c.capacity, c.minWidth, c.maxWidth)),
+                      c.fleet);
     const SearchInput in = searchInputFor(data, c.fleet);
     int vehicles = c.vehicles;
     if (vehicles == 0) {
