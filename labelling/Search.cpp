@@ -178,6 +178,17 @@ struct LabelSearch::Run {
     int32_t nextLabelId = 1;
 };
 
+double leastUnseen(double leastWaiting, const RouteList& routes, double epsilon) {
+    // A label still waiting bounds its completions. A pruned one was pruned at
+    // the list's threshold of its time: -epsilon, or the worst of a full list,
+    // which is no better than the best route then, and the best route only
+    // gets better (a route leaves the list only for one that dominates it).
+    double least = std::min(leastWaiting, -epsilon);
+    for (const Label& route : routes)
+        least = std::min(least, route.reducedCost);
+    return least;
+}
+
 LabelSearch::LabelSearch(const SearchInput& input)
     : input_(input), bounded_(input.method == SearchMethod::Bounded) {}
 
@@ -272,7 +283,7 @@ bool LabelSearch::run(const SearchCall& call, RouteList& routes, SearchStatistic
         // The least bound waiting cannot beat the list: neither can the rest.
         if (bounded_ && !(waiting_.front().bound < pruneAt(run)))
             break;
-        if (gapLimitPassed(run)) {
+        if (gapLimitPassed(run) || (call.labelLimit > 0 && run.nextLabelId > call.labelLimit)) {
             stopped = true;
             break;
         }
@@ -303,6 +314,11 @@ bool LabelSearch::run(const SearchCall& call, RouteList& routes, SearchStatistic
         }
     }
     run.routes.write(store_, routes);
+    if (bounded_) {
+        const double waiting =
+            waiting_.empty() ? std::numeric_limits<double>::infinity() : waiting_.front().bound;
+        run.statistics.leastUnseen = leastUnseen(waiting, routes, input_.model.epsilon);
+    }
     run.statistics.labelsCreated = run.nextLabelId - 1;
     if (statistics != nullptr)
         *statistics = run.statistics;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "labelling/CompletionBound.h"
@@ -37,6 +38,10 @@ struct SearchStatistics {
     int64_t labelsExpanded = 0;        // queued labels still alive when their turn came
     int64_t prunedByBound = 0;         // bounded search: labels dropped for their completion bound
     bool stoppedWithFullList = false;  // bounded heuristic search: stopped before its end
+    // Bounded method, also when stopped before its end (clock, label limit or
+    // full list): no route on its graph has a reduced cost below this (see
+    // leastUnseen). Infinite for the basic method.
+    double leastUnseen = std::numeric_limits<double>::infinity();
 };
 
 // A search for every route whose reduced cost lies below a threshold rather
@@ -56,6 +61,10 @@ struct GapSearch {
     int64_t routeLimit = 0;
     bool limitHit = false;
 };
+
+// The least reduced cost a stopped bounded search leaves possible among the
+// routes it did not return, given the least bound still waiting and its list.
+double leastUnseen(double leastWaiting, const RouteList& routes, double epsilon);
 
 // What one search is asked to do.
 struct SearchCall {
@@ -83,6 +92,8 @@ struct SearchCall {
     // A search on a thread of its own leaves the input's clock callback alone:
     // it may reach code that only the main thread may call.
     bool offMainThread = false;
+    // Above 0: the search stops, incomplete, once it has made this many labels.
+    int64_t labelLimit = 0;
 };
 
 // What a search reads of its graph and the node's decisions: the arcs as

@@ -64,6 +64,9 @@ void SplitSearch::runPart(const SearchCall& call, int k) {
     SearchCall own = call;
     own.starts = &part.starts;
     own.offMainThread = k > 0;
+    // A limit is the whole search's: each part takes its share.
+    if (call.labelLimit > 0)
+        own.labelLimit = std::max<int64_t>(1, call.labelLimit / parts());
     part.routes.clear();
     part.statistics = SearchStatistics{};
     part.complete = part.search->run(own, part.routes, &part.statistics);
@@ -140,6 +143,7 @@ bool SplitSearch::run(const SearchCall& call, RouteList& routes, SearchStatistic
         sum.labelsExpanded += part.statistics.labelsExpanded;
         sum.prunedByBound += part.statistics.prunedByBound;
         sum.stoppedWithFullList = sum.stoppedWithFullList || part.statistics.stoppedWithFullList;
+        sum.leastUnseen = std::min(sum.leastUnseen, part.statistics.leastUnseen);
         found.push_back(std::move(part.routes));
         part.routes.clear();
     }

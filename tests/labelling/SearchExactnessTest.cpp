@@ -653,6 +653,84 @@ TEST(SearchExactness, SplitSearchBestRouteMatchesEnumeration) {
     }
 }
 
+// A bounded search stopped by a label limit still bounds every route it did
+// not return: no route the enumeration finds where it finds the best one
+// costs less than its least unseen (the pricer's Lagrangian bound of a
+// degenerate master rests on it);
+// road and sea, with and without cut duals, whole and split; the bound tables
+// are built at once, so that the waiting labels carry bounds.
+TEST(SearchExactness, StoppedSearchBoundsEveryRouteItDidNotReturn) {
+    struct Row {
+        Fleet fleet;
+        double scale;
+        uint32_t seed;
+        bool cutDuals;
+        int parts;
+    };
+    int stopped = 0;
+    int above = 0;  // stopped searches whose bound beats the least route bound of the tables
+    for (const Row& row :
+         {Row{Fleet::Road, 120.0, 52000, false, 1}, Row{Fleet::Sea, 600.0, 53000, false, 1},
+          Row{Fleet::Road, 120.0, 54000, true, 1}, Row{Fleet::Sea, 600.0, 55000, true, 3},
+          Row{Fleet::Road, 120.0, 56000, false, 2}}) {
+        Table t{row.fleet, SearchMethod::Bounded, row.scale, 40, row.seed};
+        std::mt19937 rng(t.firstSeed);
+        for (int k = 0; k < t.cases; ++k) {
+            const auto [seed, customers, data] = drawCase(rng, t, k);
+            SearchInput p = searchInputFor(data, t.fleet);
+            p.method = SearchMethod::Bounded;
+            p.tuning.bounds.buildAfter = 0;
+            Call call = randomCall(rng, p, row.scale, row.cutDuals);
+            call.farkas = false;
+            call.heuristic = false;
+            const int n = p.numCustomers;
+            BitMatrix graph =
+                buildPricingGraph(p.feasibleArcs, closingDuals(call.pi, call.cutDuals),
+                                  call.fleetDual, n, call.constraints, p.model);
+            closeForcedEnds(graph, call.constraints);
+            // As for the best route: with cut duals every arc the decisions allow.
+            BitMatrix open = graph;
+            if (row.cutDuals) {
+                open = buildPricingGraph(p.feasibleArcs, std::vector<double>(n, -1e9),
+                                         call.fleetDual, n, call.constraints, p.model);
+                for (int i = 0; i < n; ++i)
+                    open[i][i] = open[i][i] && graph[i][i];
+            }
+            std::vector<bool> forcedStart(n, false);
+            for (const auto& con : call.constraints)
+                forcedStart[con.start] = forcedStart[con.start] || con.forced;
+            const Best best = enumerateAll(Pricing(p, call, open), forcedStart).best;
+            const double least = best.ids.empty() ? -p.model.epsilon : best.reducedCost;
+            const PricingDuals duals =
+                testing::dualsOf(call.pi, call.fleetDual, false, &call.cutDuals);
+            for (const int64_t limit : {1, 3, 10, 40, 150}) {
+                SearchCall how = testing::searchHow(call.isRoot, false);
+                how.graph = &graph;
+                how.decisions = &call.constraints;
+                how.duals = &duals;
+                how.labelLimit = limit;
+                RouteList routes;
+                SearchStatistics statistics;
+                SplitSearch split(p, row.parts);
+                const bool complete = split.run(how, routes, &statistics);
+                stopped += !complete;
+                EXPECT_LE(statistics.leastUnseen, least + 1e-9 * std::max(1.0, std::abs(least)))
+                    << "seed " << seed << " customers " << customers << " limit " << limit
+                    << (complete ? " complete" : " stopped");
+                CompletionBounds tables;
+                tables.prepare(p.model, p.customers, graph, duals.pi, p.vehicleCapacity, false,
+                               p.tuning.bounds, &duals.cuts);
+                tables.build();
+                above += !complete && statistics.leastUnseen >
+                                          tables.leastRouteBound(graph, call.fleetDual) + 1e-9;
+            }
+        }
+    }
+    std::printf("stopped searches %d, bounding above the tables' least route %d\n", stopped, above);
+    EXPECT_GT(stopped, 100);
+    EXPECT_GT(above, 20);
+}
+
 // The smallest road case found where the search as first built misses the
 // best route at the root: (6 3 2) dominates (3 6 2) at customer 2 (same time,
 // same load, cheaper by 0.0117) but has driven 1490 m more, and the 1289 kg
