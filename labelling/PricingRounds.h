@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 
 #include "network/SearchInput.h"
 #include "run/Tuning.h"
@@ -15,6 +16,7 @@ struct PricingHistory {
     int64_t lastSearchLabels = 0;  // the larger of its searches, in labels
     int64_t lastExactLabels = 0;   // the last exact search, in labels; 0 before the first
     std::array<int64_t, kMostRounds> lastRoundLabels{};  // the last search of each round
+    int32_t callsWithoutExact = 0;                       // calls in a row that ran no exact search
 };
 
 // The bound tables of a call: as fine, and as early, as the last call's
@@ -43,5 +45,21 @@ struct RoundsSoFar {
 // the last exact search is not expected to pay.
 bool roundRuns(int round, const RoundsSoFar& soFar, double reductionShare,
                const PricingHistory& history, const RoundTuning& tuning);
+
+// The factor a bound probe scales the duals by, found by walking: on in the
+// same direction while the bound rises, back by half the step when it falls.
+// The bound is concave in the factor, and the LP's duals change little from
+// one probe to the next, so the walk follows the best factor.
+struct ProbeScale {
+    double factor = 1.0;
+    double step = 0.0;
+    double lastBound = -std::numeric_limits<double>::infinity();
+};
+ProbeScale firstProbeScale(const RoundTuning& tuning);
+void stepProbeScale(ProbeScale& scale, double bound);
+
+// Whether a call whose heuristic rounds found columns also runs an exact
+// search of limited size for the bound: once `probeEvery` such calls came in a row.
+bool probeRuns(const PricingHistory& history, const RoundTuning& tuning);
 
 }  // namespace fleet

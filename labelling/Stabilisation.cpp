@@ -29,6 +29,18 @@ PricingDuals smoothedDuals(const Stabiliser& s, const PricingDuals& trueDuals) {
     return mixed;
 }
 
+PricingDuals scaledDuals(const PricingDuals& duals, double factor) {
+    PricingDuals scaled = duals;
+    for (double& pi : scaled.pi)
+        pi *= factor;
+    scaled.fleetDual *= factor;
+    for (double& value : scaled.cuts.values)
+        value *= factor;
+    for (double& charge : scaled.cuts.charges)
+        charge *= factor;
+    return scaled;
+}
+
 void offerBound(Stabiliser& s, const PricingDuals& trueDuals, double bound) {
     if (s.centreKnown && !(bound > s.centreBound))
         return;

@@ -43,6 +43,13 @@ bool pricesSmoothed(const Stabiliser& s, const StabiliseTuning& tuning, CallKind
 // terms stay the true ones (the centre may predate the cuts).
 PricingDuals smoothedDuals(const Stabiliser& s, const PricingDuals& trueDuals);
 
+// Every dual times `factor`, the cuts' terms too: between the true duals and
+// zero (which no route beats, as every route costs something), a point whose
+// Lagrangian bound, factor times the LP value plus v times its least reduced
+// cost, can stand far above the true duals' while a degenerate master's
+// columns all still price out, and whose search is the easier the smaller the factor.
+PricingDuals scaledDuals(const PricingDuals& duals, double factor);
+
 // A Lagrangian bound at the true duals: they become the centre when it beats
 // the centre's (or there is none yet).
 void offerBound(Stabiliser& s, const PricingDuals& trueDuals, double bound);

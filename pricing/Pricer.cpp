@@ -87,22 +87,25 @@ SCIP_DECL_PRICERREDCOST(Pricer::scip_redcost) {
     bool exactSearchCut = false;
     SCIP_CALL(priceRoutes(scip, false, exactSearchCut));
     // A search cut short by the time limit has not shown that no improving
-    // column is left, so the node's LP value must not count as its bound.
-    if (exactSearchCut) {
+    // column is left, so the node's LP value must not count as its bound;
+    // the bound below still holds.
+    if (exactSearchCut)
         *result = SCIP_DIDNOTRUN;
-        return SCIP_OKAY;
-    }
     // Every solution below this node uses at most v routes (exactly v unless
     // the fleet row says at most), none of reduced cost below a lower bound on
     // the least one: its cost is at least the LP value plus v times that
-    // bound, or the LP value when the bound is not negative. The bound is the best route of a
-    // completed exact search, or else the completion bounds' least route.
+    // bound, or the LP value when the bound is not negative. The bound is the
+    // best route of a completed exact search, the least a stopped one left
+    // possible, or the completion bounds' least route, whichever is highest.
     // Only the bounded search's best is surely the least on the road.
+    // A probe at scaled duals may give a higher one.
     if (lastLeastKnown && search.method == SearchMethod::Bounded) {
         const double v = SCIPgetRhsLinear(scip, fleetConstraint);
         const double lp = SCIPgetLPObjval(scip);
         *lowerbound = lp + v * std::min(0.0, lastLeast) - 1e-6 * std::max(1.0, std::fabs(lp));
     }
+    if (probeBound > *lowerbound)
+        *lowerbound = probeBound;
     return SCIP_OKAY;
 }
 
@@ -120,6 +123,7 @@ SCIP_DECL_PRICERFARKAS(Pricer::scip_farkas) {
 SCIP_RETCODE Pricer::priceRoutes(SCIP* scip, bool farkas, bool& exactSearchCut) {
     exactSearchCut = false;
     lastLeastKnown = false;
+    probeBound = -std::numeric_limits<double>::infinity();
     if (progress != nullptr) {
         progress->poll(scip, false);
         // A long search asks too, at its clock readings.
@@ -185,15 +189,26 @@ bool Pricer::priceAtTrueDuals(SCIP* scip, Call& call, bool farkas, int64_t& sear
     if (progress != nullptr)
         progress->poll(scip, false);
     bool exactSearchCut = false;
+    const bool exact = !found(call) && !call.diving && !search.deadline.passed();
     if (!found(call) && search.deadline.passed())
         exactSearchCut = true;
-    else if (!found(call) && !call.diving)
+    else if (exact)
         exactSearchCut = !runExactSearch(call, searchLabels, trace);
-    if (!lastLeastKnown && bounded && bounds.built() && !farkas && !call.diving) {
-        lastLeastKnown = true;
-        lastLeast = bounds.leastRouteBound(call.exactGraph, call.duals.fleetDual);
-    }
+    if (bounded && bounds.built() && !farkas && !call.diving)
+        noteLeast(bounds.leastRouteBound(call.exactGraph, call.duals.fleetDual));
+    // Last, as it prepares the bound tables for duals of its own.
+    const bool probe = !exact && found(call) && bounded && !farkas && !call.diving &&
+                       !search.deadline.passed() && probeRuns(history, search.tuning.rounds);
+    if (probe)
+        runBoundProbe(call, SCIPgetLPObjval(scip), searchLabels, trace);
+    if (!farkas && !call.diving)
+        history.callsWithoutExact = exact || probe ? 0 : history.callsWithoutExact + 1;
     return exactSearchCut;
+}
+
+void Pricer::noteLeast(double least) {
+    lastLeast = lastLeastKnown ? std::max(lastLeast, least) : least;
+    lastLeastKnown = true;
 }
 
 void Pricer::prepareBounds(const Call& call, bool farkas) {
@@ -343,14 +358,62 @@ bool Pricer::runExactSearch(Call& call, int64_t& searchLabels, PricingTrace& tra
     const bool complete = runSearch(how, call.routes, statistics);
     trace.phase(statistics.stoppedWithFullList ? "exact (full list)" : "exact", statistics,
                 call.routes);
+    trace.value("unseen", statistics.leastUnseen);
     searchLabels = std::max(searchLabels, statistics.labelsCreated);
     if (complete)
         history.lastExactLabels = statistics.labelsCreated;
-    if (complete && !statistics.stoppedWithFullList) {
-        lastLeastKnown = true;
-        lastLeast = call.routes.empty() ? 0.0 : call.routes.front().reducedCost;
-    }
+    if (complete && !statistics.stoppedWithFullList)
+        noteLeast(call.routes.empty() ? 0.0 : call.routes.front().reducedCost);
+    else if (bounded && !call.duals.farkas)
+        noteLeast(statistics.leastUnseen);
     return complete;
+}
+
+void Pricer::runBoundProbe(Call& call, double lp, int64_t& searchLabels, PricingTrace& trace) {
+    if (!probeScaleSet) {
+        probeScale = firstProbeScale(search.tuning.rounds);
+        probeScaleSet = true;
+    }
+    const double factor = probeScale.factor;
+    Call probe;
+    probe.nodeNumber = call.nodeNumber;
+    probe.vehicles = call.vehicles;
+    probe.decisions = call.decisions;
+    probe.duals = scaledDuals(call.duals, factor);
+    probe.closing = closingDuals(probe.duals.pi, probe.duals.cuts);
+    probe.exactGraph = buildPricingGraph(openArcs, probe.closing, probe.duals.fleetDual,
+                                         search.numCustomers, probe.decisions, search.model);
+    closeForcedEnds(probe.exactGraph, probe.decisions);
+    // Built at once, so that no label it leaves waiting goes without a bound.
+    prepareBounds(probe, false);
+    bounds.build(splitSearch.parts());
+    SearchCall how{
+        &probe.exactGraph, &probe.decisions, &probe.duals, call.nodeNumber == 1, false, &bounds};
+    how.labelLimit = search.tuning.rounds.probeLabels;
+    SearchStatistics statistics;
+    const bool complete = runSearch(how, probe.routes, statistics);
+    trace.phase(complete ? "probe (complete)" : "probe", statistics, probe.routes);
+    searchLabels = std::max(searchLabels, statistics.labelsCreated);
+    // The duals times the factor pay factor times what the LP's do.
+    const double least = complete ? (probe.routes.empty() ? 0.0 : probe.routes.front().reducedCost)
+                                  : statistics.leastUnseen;
+    const double bound =
+        factor * lp + call.vehicles * std::min(0.0, least) - 1e-6 * std::max(1.0, std::fabs(lp));
+    probeBound = std::max(probeBound, bound);
+    stepProbeScale(probeScale, bound);
+    trace.value("scale", factor);
+    trace.value("bound", bound);
+    // Its routes, priced at the true duals, join those the rounds found.
+    keepImprovingAtTrueDuals(probe.routes, call.duals, search.model.epsilon);
+    for (Label& route : probe.routes) {
+        const std::vector<int> ids = customerIdsOf(route);
+        const bool known = std::any_of(call.routes.begin(), call.routes.end(),
+                                       [&](const Label& r) { return customerIdsOf(r) == ids; });
+        if (!known)
+            call.routes.push_back(std::move(route));
+    }
+    std::stable_sort(call.routes.begin(), call.routes.end(),
+                     [](const Label& a, const Label& b) { return a.reducedCost < b.reducedCost; });
 }
 
 bool Pricer::runSearch(const SearchCall& how, RouteList& routes, SearchStatistics& statistics) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include <objscip/objpricer.h>
@@ -88,6 +89,12 @@ class Pricer : public scip::ObjPricer, public PricerState {
     void updateStabiliser(SCIP* scip, const Call& call);
     void runHeuristicRounds(Call& call, int64_t& searchLabels, PricingTrace& trace);
     bool runExactSearch(Call& call, int64_t& searchLabels, PricingTrace& trace);
+    // An exact search of limited size after heuristic rounds that found
+    // columns, at the duals scaled by the tuning's factor, for the node's
+    // bound; its new routes join the call's.
+    void runBoundProbe(Call& call, double lp, int64_t& searchLabels, PricingTrace& trace);
+    // A lower bound on the least reduced cost at the call's duals; the best one known counts.
+    void noteLeast(double least);
     // One search, split over the threads once the searches are large enough.
     bool runSearch(const SearchCall& how, RouteList& routes, SearchStatistics& statistics);
     SCIP_RETCODE addColumns(SCIP* scip, const Call& call);
@@ -114,6 +121,10 @@ class Pricer : public scip::ObjPricer, public PricerState {
     // route at the node, when it has one.
     bool lastLeastKnown = false;
     double lastLeast = 0.0;
+    // The node's bound by the last call's probe; minus infinity if none.
+    double probeBound = -std::numeric_limits<double>::infinity();
+    ProbeScale probeScale;
+    bool probeScaleSet = false;
     PricingHistory history;
     Stabiliser stabiliser;
     // The arcs every pricing graph is built from: the feasible ones less those

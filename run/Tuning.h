@@ -50,6 +50,10 @@ struct ThreadTuning {
 struct RoundTuning {
     int32_t heuristicRounds = 3;
     double exactShare = 0.25;
+    int32_t probeEvery = 0;
+    int32_t probeLabels = 200000;
+    double probeScale = 1.0;
+    double probeStep = 0.0;
 };
 
 // Smoothing of the duals the heuristic rounds price with: a share `factor` of

@@ -129,6 +129,15 @@ TEST_P(Exactness, ProgramOptimumEqualsTheEnumeratedSetPartitioning) {
         "fleet/fixing/on = 1\nfleet/fixing/gap = 1e20\nfleet/enumerate/gap = 1e20\n";
     const char* const enumerationAtAnyGap = "fleet/fixing/on = 0\nfleet/enumerate/gap = 1e20\n";
     const char* const split = "fleet/threads/splitlabels = 0\n";
+    // Bound probes at every call, mostly stopped by their label limit, at
+    // scaled duals walking from 0.6: their bounds must never cut the optimum off.
+    const char* const probes =
+        "fleet/rounds/probeevery = 1\nfleet/rounds/probelabels = 40\n"
+        "fleet/rounds/probescale = 0.6\nfleet/rounds/probestep = 0.2\nfleet/bounds/buildafter = "
+        "0\n";
+    const char* const probesSplit =
+        "fleet/rounds/probeevery = 1\nfleet/rounds/probelabels = 200\n"
+        "fleet/rounds/probescale = 1\nfleet/bounds/buildafter = 0\nfleet/threads/splitlabels = 0\n";
     const char* const atAnyGapSplit =
         "fleet/fixing/on = 1\nfleet/fixing/gap = 1e20\n"
         "fleet/enumerate/gap = 1e20\nfleet/threads/splitlabels = 0\n";
@@ -140,7 +149,8 @@ TEST_P(Exactness, ProgramOptimumEqualsTheEnumeratedSetPartitioning) {
           Setting{"bounded", "all", atAnyGap}, Setting{"bounded", "none", atAnyGap},
           Setting{"bounded", "none", enumerationAtAnyGap}, Setting{"bounded", "all", split, "2"},
           Setting{"bounded", "none", split, "4"}, Setting{"basic", "none", split, "2"},
-          Setting{"bounded", "none", atAnyGapSplit, "4"}}) {
+          Setting{"bounded", "none", atAnyGapSplit, "4"}, Setting{"bounded", "all", probes},
+          Setting{"bounded", "none", probes}, Setting{"bounded", "none", probesSplit, "2"}}) {
         SCOPED_TRACE(std::string(setting.method) + " search, cuts " + setting.cuts +
                      (setting.tuning != nullptr ? std::string(", settings ") + setting.tuning
                                                 : std::string()) +

@@ -90,6 +90,22 @@ TEST(Stabilisation, PathDualCostCountsPiArcTermsSubsetRowsAndTheFleetDual) {
     EXPECT_DOUBLE_EQ(pathDualCost(routeThrough({1}, 0.0).path, d), 2.0 - 0.5);
 }
 
+// Scaled duals take the factor off every term a path's price collects: pi,
+// the cuts' arc terms, the subset rows' charges and the fleet dual.
+TEST(Stabilisation, ScaledDualsScaleEveryTermOfAPathsDualCost) {
+    PricingDuals d = dualsOf({1.0, 2.0, -3.0}, 0.5);
+    d.cuts.addCapacitySet({0, 0, 1}, 4.0);
+    d.cuts.addSubsetRow({0, 1, 2}, 2.0);
+    for (const double factor : {1.0, 0.7, 0.25}) {
+        const PricingDuals scaled = scaledDuals(d, factor);
+        for (const std::vector<int>& ids : std::vector<std::vector<int>>{{0, 2}, {1}, {2, 1, 0}}) {
+            const std::vector<Stop> path = routeThrough(ids, 0.0).path;
+            EXPECT_NEAR(pathDualCost(path, scaled), factor * pathDualCost(path, d), 1e-12)
+                << "factor " << factor << ", " << ids.size() << " customers";
+        }
+    }
+}
+
 TEST(Stabilisation, RoutesFoundAtSmoothedDualsAreKeptOnlyWhenTheyImproveAtTheTrueDuals) {
     // pi -10, -1, -6: route {0} costs 12 - 10 = 2 at the true duals, {1, 2}
     // costs 5 - 7 = -2, {2} costs 6.5 - 6 = 0.5.
