@@ -1,7 +1,6 @@
 #include "labelling/PricingRounds.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace fleet {
 
@@ -34,26 +33,6 @@ bool roundRuns(int round, const RoundsSoFar& soFar, double reductionShare,
     return !(history.lastExactLabels > 0 &&
              static_cast<double>(expected) >
                  tuning.exactShare * static_cast<double>(history.lastExactLabels));
-}
-
-ProbeScale firstProbeScale(const RoundTuning& tuning) {
-    ProbeScale scale;
-    scale.factor = std::clamp(tuning.probeScale, 0.01, 1.0);
-    scale.step = -std::fabs(tuning.probeStep);
-    return scale;
-}
-
-void stepProbeScale(ProbeScale& scale, double bound) {
-    constexpr double kLeastStep = 0.01;
-    if (scale.step == 0.0)
-        return;
-    if (!(bound >= scale.lastBound))
-        scale.step = -scale.step / 2.0;
-    // Never so short that it stops following the duals.
-    if (std::fabs(scale.step) < kLeastStep)
-        scale.step = scale.step < 0.0 ? -kLeastStep : kLeastStep;
-    scale.lastBound = bound;
-    scale.factor = std::clamp(scale.factor + scale.step, kLeastStep, 1.0);
 }
 
 bool probeRuns(const PricingHistory& history, const RoundTuning& tuning) {

@@ -46,17 +46,45 @@ struct RoundsSoFar {
 bool roundRuns(int round, const RoundsSoFar& soFar, double reductionShare,
                const PricingHistory& history, const RoundTuning& tuning);
 
-// The factor a bound probe scales the duals by, found by walking: on in the
-// same direction while the bound rises, back by half the step when it falls.
-// The bound is concave in the factor, and the LP's duals change little from
-// one probe to the next, so the walk follows the best factor.
-struct ProbeScale {
+// Where a concave function of a factor in [least, 1] is highest, by golden-
+// section search with `steps` evaluations (at least two): the best point
+// evaluated and its value. A bound probe's Lagrangian bound at the duals
+// times a factor is concave in the factor.
+struct Peak {
     double factor = 1.0;
-    double step = 0.0;
-    double lastBound = -std::numeric_limits<double>::infinity();
+    double value = -std::numeric_limits<double>::infinity();
 };
-ProbeScale firstProbeScale(const RoundTuning& tuning);
-void stepProbeScale(ProbeScale& scale, double bound);
+template <class F>
+Peak highestFactor(F&& f, double least, int steps) {
+    const double r = 0.6180339887498949;  // (sqrt 5 - 1) / 2
+    double a = least;
+    double b = 1.0;
+    double c = b - r * (b - a);
+    double d = a + r * (b - a);
+    double fc = f(c);
+    double fd = f(d);
+    Peak best = fc >= fd ? Peak{c, fc} : Peak{d, fd};
+    for (int k = 2; k < steps; ++k) {
+        if (fc >= fd) {
+            b = d;
+            d = c;
+            fd = fc;
+            c = b - r * (b - a);
+            fc = f(c);
+            if (fc > best.value)
+                best = {c, fc};
+        } else {
+            a = c;
+            c = d;
+            fc = fd;
+            d = a + r * (b - a);
+            fd = f(d);
+            if (fd > best.value)
+                best = {d, fd};
+        }
+    }
+    return best;
+}
 
 // Whether a call whose heuristic rounds found columns also runs an exact
 // search of limited size for the bound: once `probeEvery` such calls came in a row.

@@ -370,38 +370,52 @@ bool Pricer::runExactSearch(Call& call, int64_t& searchLabels, PricingTrace& tra
 }
 
 void Pricer::runBoundProbe(Call& call, double lp, int64_t& searchLabels, PricingTrace& trace) {
-    if (!probeScaleSet) {
-        probeScale = firstProbeScale(search.tuning.rounds);
-        probeScaleSet = true;
-    }
-    const double factor = probeScale.factor;
+    const RoundTuning& tuning = search.tuning.rounds;
+    const double tolerance = 1e-6 * std::max(1.0, std::fabs(lp));
     Call probe;
     probe.nodeNumber = call.nodeNumber;
     probe.vehicles = call.vehicles;
     probe.decisions = call.decisions;
-    probe.duals = scaledDuals(call.duals, factor);
-    probe.closing = closingDuals(probe.duals.pi, probe.duals.cuts);
-    probe.exactGraph = buildPricingGraph(openArcs, probe.closing, probe.duals.fleetDual,
-                                         search.numCustomers, probe.decisions, search.model);
-    closeForcedEnds(probe.exactGraph, probe.decisions);
-    // Built at once, so that no label it leaves waiting goes without a bound.
-    prepareBounds(probe, false);
-    bounds.build(splitSearch.parts());
+    // The duals times the factor pay factor times what the LP's do: with the
+    // least route bound of their tables, a bound of the node. Each look builds
+    // the tables at once, so that no label the search leaves waiting goes
+    // without a bound.
+    const auto scaleTo = [&](double factor) {
+        probe.duals = scaledDuals(call.duals, factor);
+        probe.closing = closingDuals(probe.duals.pi, probe.duals.cuts);
+        probe.exactGraph = buildPricingGraph(openArcs, probe.closing, probe.duals.fleetDual,
+                                             search.numCustomers, probe.decisions, search.model);
+        closeForcedEnds(probe.exactGraph, probe.decisions);
+        prepareBounds(probe, false);
+        bounds.build(splitSearch.parts());
+        const double least = bounds.leastRouteBound(probe.exactGraph, probe.duals.fleetDual);
+        return factor * lp + call.vehicles * std::min(0.0, least) - tolerance;
+    };
+    constexpr double kLeastFactor = 0.02;
+    const Peak peak = tuning.probeSteps > 0
+                          ? highestFactor(scaleTo, kLeastFactor, std::max(tuning.probeSteps, 2))
+                          : Peak{1.0, scaleTo(1.0)};
+    probeBound = std::max(probeBound, peak.value);
+    trace.value("probe factor", peak.factor);
+    trace.value("tables' bound", peak.value);
+    if (tuning.probeLabels <= 0)
+        return;
+    // At the peak the tables already prune every start; the search may prove
+    // more nearer the LP's duals, where the tables promise less.
+    const double factor = peak.factor + tuning.probeReach * (1.0 - peak.factor);
+    scaleTo(factor);
     SearchCall how{
         &probe.exactGraph, &probe.decisions, &probe.duals, call.nodeNumber == 1, false, &bounds};
-    how.labelLimit = search.tuning.rounds.probeLabels;
+    how.labelLimit = tuning.probeLabels;
     SearchStatistics statistics;
     const bool complete = runSearch(how, probe.routes, statistics);
     trace.phase(complete ? "probe (complete)" : "probe", statistics, probe.routes);
     searchLabels = std::max(searchLabels, statistics.labelsCreated);
-    // The duals times the factor pay factor times what the LP's do.
     const double least = complete ? (probe.routes.empty() ? 0.0 : probe.routes.front().reducedCost)
                                   : statistics.leastUnseen;
-    const double bound =
-        factor * lp + call.vehicles * std::min(0.0, least) - 1e-6 * std::max(1.0, std::fabs(lp));
+    const double bound = factor * lp + call.vehicles * std::min(0.0, least) - tolerance;
     probeBound = std::max(probeBound, bound);
-    stepProbeScale(probeScale, bound);
-    trace.value("scale", factor);
+    trace.value("factor", factor);
     trace.value("bound", bound);
     // Its routes, priced at the true duals, join those the rounds found.
     keepImprovingAtTrueDuals(probe.routes, call.duals, search.model.epsilon);

@@ -89,9 +89,9 @@ class Pricer : public scip::ObjPricer, public PricerState {
     void updateStabiliser(SCIP* scip, const Call& call);
     void runHeuristicRounds(Call& call, int64_t& searchLabels, PricingTrace& trace);
     bool runExactSearch(Call& call, int64_t& searchLabels, PricingTrace& trace);
-    // An exact search of limited size after heuristic rounds that found
-    // columns, at the duals scaled by the tuning's factor, for the node's
-    // bound; its new routes join the call's.
+    // After heuristic rounds that found columns: the bound tables at the LP's
+    // duals times the factor that bounds the node best, and an exact search of
+    // limited size there, for the node's bound; its new routes join the call's.
     void runBoundProbe(Call& call, double lp, int64_t& searchLabels, PricingTrace& trace);
     // A lower bound on the least reduced cost at the call's duals; the best one known counts.
     void noteLeast(double least);
@@ -123,8 +123,6 @@ class Pricer : public scip::ObjPricer, public PricerState {
     double lastLeast = 0.0;
     // The node's bound by the last call's probe; minus infinity if none.
     double probeBound = -std::numeric_limits<double>::infinity();
-    ProbeScale probeScale;
-    bool probeScaleSet = false;
     PricingHistory history;
     Stabiliser stabiliser;
     // The arcs every pricing graph is built from: the feasible ones less those

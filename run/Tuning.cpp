@@ -100,15 +100,16 @@ void addRoundEntries(std::vector<TuningEntry>& e, Tuning& t) {
                         "above 0: after this many calls in a row whose heuristic rounds found "
                         "columns, an exact search of limited size looks for the node's bound, "
                         "which a degenerate master otherwise never gets"));
-    e.push_back(integer("fleet/rounds/probelabels", t.rounds.probeLabels, 1, kMostInt,
-                        "the labels such a search may make: the least bound still waiting then "
-                        "bounds every route it did not reach"));
-    e.push_back(real("fleet/rounds/probescale", t.rounds.probeScale, 0.01, 1.0,
-                     "such a search prices at the duals times this: factor times the LP value "
-                     "plus v times its least reduced cost is a bound too"));
-    e.push_back(real("fleet/rounds/probestep", t.rounds.probeStep, 0.0, 1.0,
-                     "the first step of the walk that moves the probe's factor to where the "
-                     "bound is highest (0: the factor stays)"));
+    e.push_back(integer("fleet/rounds/probelabels", t.rounds.probeLabels, 0, kMostInt,
+                        "the labels such a search may make (0: none, the tables' bound only): "
+                        "the least bound still waiting then bounds every route it did not reach"));
+    e.push_back(integer("fleet/rounds/probesteps", t.rounds.probeSteps, 0, 60,
+                        "0: such a search prices at the LP's duals; else at the duals times the "
+                        "factor whose bound tables give the highest bound, found in this many "
+                        "table builds (the bound is concave in the factor)"));
+    e.push_back(real("fleet/rounds/probereach", t.rounds.probeReach, 0.0, 1.0,
+                     "the search then prices this share of the way from that factor to 1: at "
+                     "the factor itself the tables already prune every start"));
     e.push_back(integer("fleet/stabilise/on", t.stabilise.on, 0, 1,
                         "1: the heuristic rounds price at smoothed duals first, so that a "
                         "degenerate master's jumping duals do not steer the columns"));

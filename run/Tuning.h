@@ -52,8 +52,8 @@ struct RoundTuning {
     double exactShare = 0.25;
     int32_t probeEvery = 0;
     int32_t probeLabels = 200000;
-    double probeScale = 1.0;
-    double probeStep = 0.0;
+    int32_t probeSteps = 8;
+    double probeReach = 0.5;
 };
 
 // Smoothing of the duals the heuristic rounds price with: a share `factor` of

@@ -129,15 +129,14 @@ TEST_P(Exactness, ProgramOptimumEqualsTheEnumeratedSetPartitioning) {
         "fleet/fixing/on = 1\nfleet/fixing/gap = 1e20\nfleet/enumerate/gap = 1e20\n";
     const char* const enumerationAtAnyGap = "fleet/fixing/on = 0\nfleet/enumerate/gap = 1e20\n";
     const char* const split = "fleet/threads/splitlabels = 0\n";
-    // Bound probes at every call, mostly stopped by their label limit, at
-    // scaled duals walking from 0.6: their bounds must never cut the optimum off.
+    // Bound probes at every call, at the factor the tables find best, their
+    // searches mostly stopped by the label limit: their bounds must never cut
+    // the optimum off. And at the LP's duals, split on two threads.
     const char* const probes =
-        "fleet/rounds/probeevery = 1\nfleet/rounds/probelabels = 40\n"
-        "fleet/rounds/probescale = 0.6\nfleet/rounds/probestep = 0.2\nfleet/bounds/buildafter = "
-        "0\n";
+        "fleet/rounds/probeevery = 1\nfleet/rounds/probelabels = 40\nfleet/rounds/probesteps = 5\n";
     const char* const probesSplit =
         "fleet/rounds/probeevery = 1\nfleet/rounds/probelabels = 200\n"
-        "fleet/rounds/probescale = 1\nfleet/bounds/buildafter = 0\nfleet/threads/splitlabels = 0\n";
+        "fleet/rounds/probesteps = 0\nfleet/threads/splitlabels = 0\n";
     const char* const atAnyGapSplit =
         "fleet/fixing/on = 1\nfleet/fixing/gap = 1e20\n"
         "fleet/enumerate/gap = 1e20\nfleet/threads/splitlabels = 0\n";

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace fleet {
 namespace {
 
@@ -36,46 +38,33 @@ TEST(PricingRounds, WiderRoundsRunWhileTheyAreExpectedToPay) {
     EXPECT_DOUBLE_EQ(roundShare(0.6, 2), 0.9);
 }
 
-// The probe's factor walks towards where the bound is highest: on while it
-// rises, back by half the step when it falls, never below the least step,
-// between 0.01 and 1; a step of 0 keeps the factor.
-TEST(PricingRounds, TheProbesFactorWalksUpTheBound) {
-    RoundTuning tuning;
-    tuning.probeScale = 0.9;
-    tuning.probeStep = 0.1;
-    ProbeScale s = firstProbeScale(tuning);
-    EXPECT_DOUBLE_EQ(s.factor, 0.9);
+// The probe's factor: the highest point of a concave function on [least, 1]
+// by golden-section search, within the interval's shrinkage, whether the peak
+// lies inside, at 1, or at the least factor; never more evaluations than asked.
+TEST(PricingRounds, TheProbesFactorIsWhereTheConcaveBoundPeaks) {
     const struct {
-        double bound;
-        double factor;  // after the step
-    } walk[] = {
-        {100.0, 0.8},   // the first bound always counts as a rise: on down
-        {150.0, 0.7},   // rose: on
-        {120.0, 0.75},  // fell: back by half the step
-        {130.0, 0.8},   // rose: on up
-        {125.0, 0.775},  {126.0, 0.75},
-        {124.0, 0.7625}, {123.0, 0.7525},  // half of 0.0125 is below the least step, 0.01
-        {122.0, 0.7625},                   // which it keeps
-    };
-    for (const auto& w : walk) {
-        stepProbeScale(s, w.bound);
-        EXPECT_NEAR(s.factor, w.factor, 1e-12) << "after the bound " << w.bound;
+        double peak;
+        int steps;
+        double within;
+    } cases[] = {{0.63, 12, 0.01}, {0.2, 12, 0.01}, {1.0, 12, 0.01},
+                 {0.02, 12, 0.01}, {0.5, 2, 0.3},   {0.9, 6, 0.1}};
+    for (const auto& c : cases) {
+        int evaluations = 0;
+        const auto f = [&](double x) {
+            ++evaluations;
+            return 100.0 - 50.0 * std::abs(x - c.peak);  // concave, not smooth at its peak
+        };
+        const Peak p = highestFactor(f, 0.02, c.steps);
+        EXPECT_NEAR(p.factor, c.peak, c.within) << "peak " << c.peak << ", " << c.steps << " steps";
+        EXPECT_DOUBLE_EQ(p.value, 100.0 - 50.0 * std::abs(p.factor - c.peak));
+        EXPECT_EQ(evaluations, c.steps);
+        EXPECT_GE(p.factor, 0.02);
+        EXPECT_LE(p.factor, 1.0);
     }
-    tuning.probeScale = 1.0;
-    ProbeScale top = firstProbeScale(tuning);
-    top.step = 0.5;
-    stepProbeScale(top, 1.0);
-    EXPECT_DOUBLE_EQ(top.factor, 1.0);  // held at 1
-    top.step = -2.0;
-    stepProbeScale(top, 2.0);
-    EXPECT_DOUBLE_EQ(top.factor, 0.01);  // held at the least
+}
 
-    tuning.probeStep = 0.0;
-    ProbeScale fixed = firstProbeScale(tuning);
-    for (const double bound : {5.0, 1.0, 9.0})
-        stepProbeScale(fixed, bound);
-    EXPECT_DOUBLE_EQ(fixed.factor, 1.0);
-
+TEST(PricingRounds, AProbeRunsAfterItsNumberOfCallsWithoutAnExactSearch) {
+    RoundTuning tuning;
     PricingHistory history;
     tuning.probeEvery = 3;
     history.callsWithoutExact = 2;
