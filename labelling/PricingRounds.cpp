@@ -36,7 +36,8 @@ bool roundRuns(int round, const RoundsSoFar& soFar, double reductionShare,
 }
 
 bool probeRuns(const PricingHistory& history, const RoundTuning& tuning) {
-    return tuning.probeEvery > 0 && history.callsWithoutExact >= tuning.probeEvery;
+    return tuning.probeEvery > 0 && history.callsWithoutExact >= tuning.probeEvery &&
+           history.labelsWithoutExact >= tuning.probeAfter;
 }
 
 }  // namespace fleet

@@ -17,6 +17,7 @@ struct PricingHistory {
     int64_t lastExactLabels = 0;   // the last exact search, in labels; 0 before the first
     std::array<int64_t, kMostRounds> lastRoundLabels{};  // the last search of each round
     int32_t callsWithoutExact = 0;                       // calls in a row that ran no exact search
+    int64_t labelsWithoutExact = 0;                      // their heuristic rounds' labels, summed
 };
 
 // The bound tables of a call: as fine, and as early, as the last call's
@@ -87,7 +88,9 @@ Peak highestFactor(F&& f, double least, int steps) {
 }
 
 // Whether a call whose heuristic rounds found columns also runs an exact
-// search of limited size for the bound: once `probeEvery` such calls came in a row.
+// search of limited size for the bound: once `probeEvery` such calls came in
+// a row and their rounds made `probeAfter` labels, so that the probe's cost
+// stays a small share of the work where columns keep coming without a bound.
 bool probeRuns(const PricingHistory& history, const RoundTuning& tuning);
 
 }  // namespace fleet

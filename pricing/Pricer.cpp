@@ -201,8 +201,12 @@ bool Pricer::priceAtTrueDuals(SCIP* scip, Call& call, bool farkas, int64_t& sear
                        !search.deadline.passed() && probeRuns(history, search.tuning.rounds);
     if (probe)
         runBoundProbe(call, SCIPgetLPObjval(scip), searchLabels, trace);
-    if (!farkas && !call.diving)
-        history.callsWithoutExact = exact || probe ? 0 : history.callsWithoutExact + 1;
+    if (!farkas && !call.diving && (exact || probe)) {
+        history.callsWithoutExact = 0;
+        history.labelsWithoutExact = 0;
+    } else if (!farkas && !call.diving) {
+        ++history.callsWithoutExact;
+    }
     return exactSearchCut;
 }
 
@@ -340,6 +344,7 @@ void Pricer::runHeuristicRounds(Call& call, int64_t& searchLabels, PricingTrace&
             name = round == 0 ? "smoothed heuristic" : "smoothed wider";
         trace.phase(name, statistics, call.routes);
         soFar.previousRoundLabels = statistics.labelsCreated;
+        history.labelsWithoutExact += statistics.labelsCreated;
         history.lastRoundLabels[round] = statistics.labelsCreated;
         searchLabels = std::max(searchLabels, statistics.labelsCreated);
     }

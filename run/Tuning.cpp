@@ -100,6 +100,9 @@ void addRoundEntries(std::vector<TuningEntry>& e, Tuning& t) {
                         "above 0: after this many calls in a row whose heuristic rounds found "
                         "columns, an exact search of limited size looks for the node's bound, "
                         "which a degenerate master otherwise never gets"));
+    e.push_back(real("fleet/rounds/probeafter", t.rounds.probeAfter, 0.0, kAny,
+                     "and once their heuristic rounds made this many labels: ten probes' "
+                     "searches, so that probing costs a tenth of the rounds at most"));
     e.push_back(integer("fleet/rounds/probelabels", t.rounds.probeLabels, 0, kMostInt,
                         "the labels such a search may make (0: none, the tables' bound only): "
                         "the least bound still waiting then bounds every route it did not reach"));

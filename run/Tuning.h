@@ -50,7 +50,8 @@ struct ThreadTuning {
 struct RoundTuning {
     int32_t heuristicRounds = 3;
     double exactShare = 0.25;
-    int32_t probeEvery = 0;
+    int32_t probeEvery = 5;
+    double probeAfter = 2e6;
     int32_t probeLabels = 200000;
     int32_t probeSteps = 8;
     double probeReach = 0.5;

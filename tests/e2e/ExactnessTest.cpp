@@ -133,9 +133,10 @@ TEST_P(Exactness, ProgramOptimumEqualsTheEnumeratedSetPartitioning) {
     // searches mostly stopped by the label limit: their bounds must never cut
     // the optimum off. And at the LP's duals, split on two threads.
     const char* const probes =
-        "fleet/rounds/probeevery = 1\nfleet/rounds/probelabels = 40\nfleet/rounds/probesteps = 5\n";
+        "fleet/rounds/probeevery = 1\nfleet/rounds/probeafter = 0\nfleet/rounds/probelabels = "
+        "40\nfleet/rounds/probesteps = 5\n";
     const char* const probesSplit =
-        "fleet/rounds/probeevery = 1\nfleet/rounds/probelabels = 200\n"
+        "fleet/rounds/probeevery = 1\nfleet/rounds/probeafter = 0\nfleet/rounds/probelabels = 200\n"
         "fleet/rounds/probesteps = 0\nfleet/threads/splitlabels = 0\n";
     const char* const atAnyGapSplit =
         "fleet/fixing/on = 1\nfleet/fixing/gap = 1e20\n"

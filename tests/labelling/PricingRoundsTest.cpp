@@ -63,14 +63,19 @@ TEST(PricingRounds, TheProbesFactorIsWhereTheConcaveBoundPeaks) {
     }
 }
 
-TEST(PricingRounds, AProbeRunsAfterItsNumberOfCallsWithoutAnExactSearch) {
+TEST(PricingRounds, AProbeRunsAfterItsCallsAndLabelsWithoutAnExactSearch) {
     RoundTuning tuning;
     PricingHistory history;
     tuning.probeEvery = 3;
+    tuning.probeAfter = 1000;
     history.callsWithoutExact = 2;
+    history.labelsWithoutExact = 5000;
     EXPECT_FALSE(probeRuns(history, tuning));
     history.callsWithoutExact = 3;
     EXPECT_TRUE(probeRuns(history, tuning));
+    history.labelsWithoutExact = 999;  // the rounds were small: not yet
+    EXPECT_FALSE(probeRuns(history, tuning));
+    history.labelsWithoutExact = 1000;
     tuning.probeEvery = 0;
     EXPECT_FALSE(probeRuns(history, tuning));
 }
