@@ -12,8 +12,10 @@ uint32_t LabelStore::take() {
         slot = free_.back();
         free_.pop_back();
     } else {
-        if (used_ == labels_.size())
-            labels_.emplace_back();
+        if (used_ == capacity_) {
+            chunks_.push_back(std::make_unique<Label[]>(std::size_t{kChunkMask} + 1));
+            capacity_ += std::size_t{kChunkMask} + 1;
+        }
         slot = static_cast<uint32_t>(used_++);
     }
     prefetchNext();
@@ -26,9 +28,9 @@ uint32_t LabelStore::take() {
 void LabelStore::prefetchNext() const {
     const Label* next = nullptr;
     if (!free_.empty())
-        next = &labels_[free_.back()];
-    else if (used_ < labels_.size())
-        next = &labels_[used_];
+        next = &at(free_.back());
+    else if (used_ < capacity_)
+        next = &at(static_cast<uint32_t>(used_));
     if (next == nullptr)
         return;
     const char* bytes = reinterpret_cast<const char*>(next);

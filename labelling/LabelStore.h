@@ -2,7 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <vector>
 
 #include "labelling/Label.h"
@@ -15,8 +15,8 @@ namespace fleet {
 // with its buffers, so a long search allocates little once it has grown.
 class LabelStore {
   public:
-    Label& at(uint32_t slot) { return labels_[slot]; }
-    const Label& at(uint32_t slot) const { return labels_[slot]; }
+    Label& at(uint32_t slot) { return chunks_[slot >> kChunkBits][slot & kChunkMask]; }
+    const Label& at(uint32_t slot) const { return chunks_[slot >> kChunkBits][slot & kChunkMask]; }
 
     // A slot for a new label, its buffers kept from an earlier use; the
     // label's fields are the caller's to set (swap a finished label in).
@@ -28,7 +28,13 @@ class LabelStore {
   private:
     void prefetchNext() const;
 
-    std::deque<Label> labels_;  // stable addresses while the store grows
+    // Fixed chunks of slots: a label keeps its address while the store grows,
+    // and a slot is found by a shift and a mask, without a deque's block
+    // arithmetic (a call on every access of the hot loops).
+    static constexpr uint32_t kChunkBits = 6;
+    static constexpr uint32_t kChunkMask = (uint32_t{1} << kChunkBits) - 1;
+    std::vector<std::unique_ptr<Label[]>> chunks_;
+    std::size_t capacity_ = 0;  // slots in the chunks
     std::vector<uint32_t> free_;
     std::size_t used_ = 0;  // slots handed out since the last clear, reused ones aside
 };
