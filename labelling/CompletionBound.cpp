@@ -300,6 +300,10 @@ struct ClockTable::Step {
     int to;
     double cost;  // fuel at its least with the new customer's demand on board, pi
     double drive;
+    // The new customer's window (the due time with the lateness allowed),
+    // copied so that the relaxation reads the step alone.
+    double ready;
+    double latest;
 };
 
 std::vector<std::vector<ClockTable::Step>> ClockTable::makeSteps(const BoundInputs& in,
@@ -315,7 +319,8 @@ std::vector<std::vector<ClockTable::Step>> ClockTable::makeSteps(const BoundInpu
             const double d = customers[i].distances[j];
             const double carried = road ? sureLoadFuel(in.model, d, customers[j].demand) : 0.0;
             steps[i].push_back({j, carried + speedFuel * d + in.pi[j] + in.arcDuals.at(i, j),
-                                d / in.model.upperSpeed});
+                                d / in.model.upperSpeed, customers[j].readyTime,
+                                customers[j].dueTime + in.model.epsilon});
         }
     }
     return steps;
@@ -376,9 +381,8 @@ void ClockTable::build(const BoundInputs& in, const std::vector<double>& home, i
                     homeFuel[i] +
                     (road ? wage * (leave + c.distanceToDepot / model.costOptimalSpeed) : 0.0);
                 for (const Step& step : steps[i]) {
-                    const Customer& next = customers[step.to];
-                    const double start = std::max(next.readyTime, leave + step.drive);
-                    if (start > next.dueTime + lateness)
+                    const double start = std::max(step.ready, leave + step.drive);
+                    if (start > step.latest)
                         continue;
                     const int slot = std::min(slots_ - 1, static_cast<int>(start / slotLength_));
                     landed = landed || slot == b;
