@@ -1,6 +1,7 @@
 #include "labelling/Search.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <cstddef>
@@ -95,9 +96,10 @@ bool scoreBefore(const ScoredArc& x, const ScoredArc& y) {
 void appendWord(WordRow& row, int id) { row[id / 64] |= uint64_t{1} << (id % 64); }
 
 // The customers that each customer reaches along one or more arcs of `rows`
-// (its own bit only when it lies on a cycle).
-WordRows transitiveClosure(const WordRows& rows, int n) {
-    WordRows reach(n);
+// (its own bit only when it lies on a cycle), written into `reach`, whose rows
+// keep their buffers from one search to the next.
+void transitiveClosure(const WordRows& rows, int n, WordRows& reach) {
+    reach.resize(n);
     for (int i = 0; i < n; ++i) {
         reach[i] = rows[i];
         reach[i][i / 64] &= ~(uint64_t{1} << (i % 64));  // the diagonal is no arc
@@ -111,7 +113,6 @@ WordRows transitiveClosure(const WordRows& rows, int n) {
                 reach[i][w] |= reach[k][w];
         }
     }
-    return reach;
 }
 
 }  // namespace
@@ -194,11 +195,14 @@ LabelSearch::LabelSearch(const SearchInput& input)
 
 void SearchGraph::build(const SearchCall& call, int n, int words, bool withReach) {
     const BitMatrix& graph = *call.graph;
-    pricingRows.assign(n, WordRow(words, 0));
+    pricingRows.resize(n);
     for (int i = 0; i < n; ++i) {
+        WordRow& row = pricingRows[i];
+        row.assign(words, 0);
+        const std::vector<bool>& arcs = graph[i];
         for (int j = 0; j < n; ++j) {
-            if (graph[i][j])
-                appendWord(pricingRows[i], j);
+            if (arcs[j])
+                appendWord(row, j);
         }
     }
     forcedStart.assign(n, 0);
@@ -210,15 +214,22 @@ void SearchGraph::build(const SearchCall& call, int n, int words, bool withReach
         forcedStart[arc.start] = 1;
         forcedEnd[arc.end] = 1;
     }
-    successors.assign(n, {});
+    // The successors in customer order, read off the word rows.
+    successorList.clear();
+    successorFrom.resize(n + 1);
     for (int i = 0; i < n; ++i) {
-        for (int j = 0; j < n; ++j) {
-            if (graph[i][j] && !(i == j && forcedEnd[i]))
-                successors[i].push_back(j);
+        successorFrom[i] = static_cast<int32_t>(successorList.size());
+        for (int w = 0; w < words; ++w) {
+            for (uint64_t bits = pricingRows[i][w]; bits != 0; bits &= bits - 1) {
+                const int j = w * 64 + std::countr_zero(bits);
+                if (!(i == j && forcedEnd[i]))
+                    successorList.push_back(j);
+            }
         }
     }
+    successorFrom[n] = static_cast<int32_t>(successorList.size());
     if (withReach)
-        reach = transitiveClosure(pricingRows, n);
+        transitiveClosure(pricingRows, n, reach);
 }
 
 void LabelSearch::setUp(const SearchCall& call) {
@@ -354,7 +365,9 @@ void LabelSearch::expand(Run& run, uint32_t parentSlot) {
     const int at = parent.lastCustomer();
     const double eps = input_.model.epsilon;
     const double capacity = static_cast<double>(input_.vehicleCapacity);
-    for (const int32_t u : graph_.successors[at]) {
+    const int32_t* next = graph_.successorList.data();
+    for (int32_t k = graph_.successorFrom[at]; k < graph_.successorFrom[at + 1]; ++k) {
+        const int32_t u = next[k];
         if (u == at || parent.visits(u))
             continue;
         const int32_t id = run.nextLabelId++;

@@ -102,7 +102,11 @@ struct SearchCall {
 struct SearchGraph {
     WordRows pricingRows;
     WordRows reach;  // bounded method: the transitive closure of pricingRows
-    std::vector<std::vector<int32_t>> successors;
+    // The customers each customer leads to, one flat list: those of i are
+    // successorList[successorFrom[i] .. successorFrom[i + 1]). Flat so that a
+    // search rebuilds it in the buffers of the last one.
+    std::vector<int32_t> successorList;
+    std::vector<int32_t> successorFrom;
     std::vector<uint8_t> forcedStart;  // no pool and no route list: its arc must follow
     std::vector<uint8_t> forcedEnd;    // no route starts there
 
