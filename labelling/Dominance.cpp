@@ -526,8 +526,12 @@ void addToPool(uint32_t slot, const Label& label, LabelPool& pool, const Dominan
     pool.add(slot, label, key, costKeysOf(key, rules.farkas), oneOfRowsOf(label, rules));
 }
 
+void addToPool(uint32_t slot, const Label& label, const PoolKeys& keys, LabelPool& pool) {
+    pool.add(slot, label, keys.curve, keys.costs, keys.ones);
+}
+
 bool checkDominance(const Label& label, LabelPool& pool, const LabelStore& store,
-                    const DominanceRules& rules, std::vector<uint32_t>& dropped) {
+                    const DominanceRules& rules, std::vector<uint32_t>& dropped, PoolKeys* keys) {
     // Every label here ends at the new label's last customer: one row for all.
     const WordRow& reach = (*rules.reach)[label.lastCustomer()];
     const CurveKey newKey = curveKeyOf(label);
@@ -536,6 +540,8 @@ bool checkDominance(const Label& label, LabelPool& pool, const LabelStore& store
     const Fresh fresh{
         Side{label, newKey, newWords, newOnes, label.load}, costKeysOf(newKey, rules.farkas), reach,
         std::min(pool.stride(), reach.size()), rules.reachIsTransitive ? reach.data() : nullptr};
+    if (keys != nullptr)
+        *keys = PoolKeys{newKey, fresh.costs, newOnes};
     if (useIndex(fresh, pool, rules))
         return indexedCheck(fresh, pool, store, rules, dropped);
     return scanCheck(fresh, pool, store, rules, dropped);

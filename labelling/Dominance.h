@@ -42,13 +42,25 @@ struct DominanceRules {
 // before the curves are compared (0: as they are).
 bool dominates(const Label& a, const Label& b, const DominanceRules& rules, double raiseA = 0.0);
 
+// What a pool keeps of a label beside its slot, for these rules.
+struct PoolKeys {
+    CurveKey curve;
+    CostKeys costs;
+    uint64_t ones = 0;  // the subset rows the label has one customer of
+};
+
 // Tests a new label against the pool of its last customer. True when a pooled
 // label dominates it (it must be dropped); otherwise the pooled labels it
-// dominates leave the pool and their slots are appended to `dropped`.
+// dominates leave the pool and their slots are appended to `dropped`. The
+// label's pool keys, worked out for the test, are left in `keys` when given,
+// so that adding it to the pool need not work them out again.
 bool checkDominance(const Label& label, LabelPool& pool, const LabelStore& store,
-                    const DominanceRules& rules, std::vector<uint32_t>& dropped);
+                    const DominanceRules& rules, std::vector<uint32_t>& dropped,
+                    PoolKeys* keys = nullptr);
 
 // The pool entry of a label: its keys, for these rules.
 void addToPool(uint32_t slot, const Label& label, LabelPool& pool, const DominanceRules& rules);
+// The same with keys that checkDominance left.
+void addToPool(uint32_t slot, const Label& label, const PoolKeys& keys, LabelPool& pool);
 
 }  // namespace fleet

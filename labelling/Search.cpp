@@ -384,9 +384,12 @@ void LabelSearch::expand(Run& run, uint32_t parentSlot) {
         if (gap != nullptr && gap->keptArcs != nullptr)
             (*gap->keptArcs)[at][u] = true;
         run.maker.price(child, run.duals.farkas);
+        const PoolKeys* known = nullptr;
         if (!graph_.forcedStart[u] && (gap == nullptr || gap->dominance)) {
             dropped_.clear();
-            const bool dominated = checkDominance(child, pools_[u], store_, rules_, dropped_);
+            const bool dominated =
+                checkDominance(child, pools_[u], store_, rules_, dropped_, &keys_);
+            known = &keys_;
             // Labels it dominated before a pooled one dominated it leave too.
             for (const uint32_t slot : dropped_) {
                 alive_[slot] = 0;
@@ -400,7 +403,7 @@ void LabelSearch::expand(Run& run, uint32_t parentSlot) {
                    gap->sameSet->dominated(child, rules_)) {
             continue;
         }
-        admit(run, child);
+        admit(run, child, known);
     }
     // A label that no pool holds is not needed once it is expanded.
     const bool pooled = run.call.gap == nullptr || run.call.gap->dominance;
@@ -408,7 +411,7 @@ void LabelSearch::expand(Run& run, uint32_t parentSlot) {
         store_.release(parentSlot);
 }
 
-void LabelSearch::admit(Run& run, Label& label) {
+void LabelSearch::admit(Run& run, Label& label, const PoolKeys* keys) {
     ++run.statistics.labelsQueued;
     const uint32_t slot = store_.take();
     std::swap(store_.at(slot), label);
@@ -420,9 +423,14 @@ void LabelSearch::admit(Run& run, Label& label) {
     GapSearch* gap = run.call.gap;
     if (!graph_.forcedStart[customer] && gap == nullptr) {
         run.routes.offer(stored, slot);
-        addToPool(slot, stored, pools_[customer], rules_);
+        if (keys != nullptr)
+            addToPool(slot, stored, *keys, pools_[customer]);
+        else
+            addToPool(slot, stored, pools_[customer], rules_);
     } else if (!graph_.forcedStart[customer]) {
-        if (gap->dominance)
+        if (gap->dominance && keys != nullptr)
+            addToPool(slot, stored, *keys, pools_[customer]);
+        else if (gap->dominance)
             addToPool(slot, stored, pools_[customer], rules_);
         if (gap->routes != nullptr && stored.reducedCost < gap->threshold)
             gap->routes->push_back(stored);

@@ -166,8 +166,9 @@ class LabelSearch {
     void setUp(const SearchCall& call);
     void startRoutes(Run& run);
     void expand(Run& run, uint32_t parentSlot);
-    // Files a finished label: queue, pool and route list.
-    void admit(Run& run, Label& label);
+    // Files a finished label: queue, pool and route list. `keys`: its pool
+    // keys when the dominance check has left them.
+    void admit(Run& run, Label& label, const PoolKeys* keys = nullptr);
     bool boundedOut(Run& run, Label& label);
     // What a label's bound must stay below: the route list's, or the gap search's.
     double pruneAt(const Run& run) const;
@@ -185,7 +186,8 @@ class LabelSearch {
     DominanceRules rules_;
     CompletionBounds ownBounds_;
     std::vector<uint32_t> dropped_;
-    Label child_;  // most children fail their extension or are dominated: one buffer
+    Label child_;    // most children fail their extension or are dominated: one buffer
+    PoolKeys keys_;  // the last child's, from its dominance check
 };
 
 }  // namespace fleet
