@@ -42,7 +42,7 @@ const Program kSea{FLEET_SEAFLEET, "Branch-and-Price-Maritime-Transportation-res
 // Customers of the instances below: enough that a run takes far longer than
 // the limits and signals of these tests (the capacity cuts settle 40 ports
 // within two seconds).
-const char* customersOf(const Program& program) { return program.road ? "40" : "80"; }
+const char* customersOf(const Program& program) { return program.road ? "60" : "80"; }
 
 // A generated instance, written for the program, and the smallest fleet its
 // capacity allows.
