@@ -521,13 +521,17 @@ bool dominates(const Label& a, const Label& b, const DominanceRules& rules, doub
     return costDominates(a, curveKeyOf(a), b, curveKeyOf(b), rules.model, rules.farkas, raiseA);
 }
 
-void addToPool(uint32_t slot, const Label& label, LabelPool& pool, const DominanceRules& rules) {
+PoolKeys poolKeysOf(const Label& label, const DominanceRules& rules) {
     const CurveKey key = curveKeyOf(label);
-    pool.add(slot, label, key, costKeysOf(key, rules.farkas), oneOfRowsOf(label, rules));
+    return PoolKeys{key, costKeysOf(key, rules.farkas), oneOfRowsOf(label, rules)};
 }
 
 void addToPool(uint32_t slot, const Label& label, const PoolKeys& keys, LabelPool& pool) {
     pool.add(slot, label, keys.curve, keys.costs, keys.ones);
+}
+
+void addToPool(uint32_t slot, const Label& label, LabelPool& pool, const DominanceRules& rules) {
+    addToPool(slot, label, poolKeysOf(label, rules), pool);
 }
 
 bool checkDominance(const Label& label, LabelPool& pool, const LabelStore& store,

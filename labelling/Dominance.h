@@ -58,9 +58,11 @@ bool checkDominance(const Label& label, LabelPool& pool, const LabelStore& store
                     const DominanceRules& rules, std::vector<uint32_t>& dropped,
                     PoolKeys* keys = nullptr);
 
-// The pool entry of a label: its keys, for these rules.
-void addToPool(uint32_t slot, const Label& label, LabelPool& pool, const DominanceRules& rules);
-// The same with keys that checkDominance left.
+// A label's pool keys, for these rules.
+PoolKeys poolKeysOf(const Label& label, const DominanceRules& rules);
+
+// The pool entry of a label: its keys, for these rules (or as checkDominance left them).
 void addToPool(uint32_t slot, const Label& label, const PoolKeys& keys, LabelPool& pool);
+void addToPool(uint32_t slot, const Label& label, LabelPool& pool, const DominanceRules& rules);
 
 }  // namespace fleet

@@ -356,7 +356,9 @@ void LabelSearch::startRoutes(Run& run) {
         if (run.call.gap != nullptr && run.call.gap->keptArcs != nullptr)
             (*run.call.gap->keptArcs)[c][c] = true;
         run.maker.price(label, run.duals.farkas);
-        admit(run, label);
+        // A first customer meets no pool: nothing has worked its keys out.
+        keys_ = poolKeysOf(label, rules_);
+        admit(run, label, &keys_);
     }
 }
 
@@ -421,18 +423,15 @@ void LabelSearch::admit(Run& run, Label& label, const PoolKeys* keys) {
     const Label& stored = store_.at(slot);
     const int customer = stored.lastCustomer();
     GapSearch* gap = run.call.gap;
-    if (!graph_.forcedStart[customer] && gap == nullptr) {
-        run.routes.offer(stored, slot);
-        if (keys != nullptr)
+    if (!graph_.forcedStart[customer]) {
+        if (gap == nullptr)
+            run.routes.offer(stored, slot);
+        // Pooled exactly where its dominance check ran, which left the keys.
+        if (gap == nullptr || gap->dominance) {
+            assert(keys != nullptr);
             addToPool(slot, stored, *keys, pools_[customer]);
-        else
-            addToPool(slot, stored, pools_[customer], rules_);
-    } else if (!graph_.forcedStart[customer]) {
-        if (gap->dominance && keys != nullptr)
-            addToPool(slot, stored, *keys, pools_[customer]);
-        else if (gap->dominance)
-            addToPool(slot, stored, pools_[customer], rules_);
-        if (gap->routes != nullptr && stored.reducedCost < gap->threshold)
+        }
+        if (gap != nullptr && gap->routes != nullptr && stored.reducedCost < gap->threshold)
             gap->routes->push_back(stored);
     }
     waiting_.push({stored.routeBound, stored.labelId, slot});

@@ -167,8 +167,8 @@ class LabelSearch {
     void startRoutes(Run& run);
     void expand(Run& run, uint32_t parentSlot);
     // Files a finished label: queue, pool and route list. `keys`: its pool
-    // keys when the dominance check has left them.
-    void admit(Run& run, Label& label, const PoolKeys* keys = nullptr);
+    // keys, wherever it goes into a pool.
+    void admit(Run& run, Label& label, const PoolKeys* keys);
     bool boundedOut(Run& run, Label& label);
     // What a label's bound must stay below: the route list's, or the gap search's.
     double pruneAt(const Run& run) const;
@@ -187,7 +187,7 @@ class LabelSearch {
     CompletionBounds ownBounds_;
     std::vector<uint32_t> dropped_;
     Label child_;    // most children fail their extension or are dominated: one buffer
-    PoolKeys keys_;  // the last child's, from its dominance check
+    PoolKeys keys_;  // the last label's pool keys: a child's from its dominance check
 };
 
 }  // namespace fleet

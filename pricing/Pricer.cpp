@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <limits>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -194,18 +195,19 @@ bool Pricer::priceAtTrueDuals(SCIP* scip, Call& call, bool farkas, int64_t& sear
         exactSearchCut = true;
     else if (exact)
         exactSearchCut = !runExactSearch(call, searchLabels, trace);
-    if (bounded && bounds.built() && !farkas && !call.diving)
+    // Only a reduced-cost call at the node bounds it.
+    const bool boundsNode = bounded && !farkas && !call.diving;
+    if (boundsNode && bounds.built())
         noteLeast(bounds.leastRouteBound(call.exactGraph, call.duals.fleetDual));
     // Last, as it prepares the bound tables for duals of its own.
-    const bool probe = !exact && found(call) && bounded && !farkas && !call.diving &&
-                       !search.deadline.passed() && probeRuns(history, search.tuning.rounds);
+    const bool probe = boundsNode && !exact && found(call) && !search.deadline.passed() &&
+                       probeRuns(history, search.tuning.rounds);
     if (probe)
         runBoundProbe(call, SCIPgetLPObjval(scip), searchLabels, trace);
-    if (!farkas && !call.diving && (exact || probe)) {
-        history.callsWithoutExact = 0;
-        history.labelsWithoutExact = 0;
-    } else if (!farkas && !call.diving) {
-        ++history.callsWithoutExact;
+    if (!farkas && !call.diving) {
+        history.callsWithoutExact = exact || probe ? 0 : history.callsWithoutExact + 1;
+        if (exact || probe)
+            history.labelsWithoutExact = 0;
     }
     return exactSearchCut;
 }
@@ -424,11 +426,11 @@ void Pricer::runBoundProbe(Call& call, double lp, int64_t& searchLabels, Pricing
     trace.value("bound", bound);
     // Its routes, priced at the true duals, join those the rounds found.
     keepImprovingAtTrueDuals(probe.routes, call.duals, search.model.epsilon);
+    std::set<std::vector<int>> known;
+    for (const Label& route : call.routes)
+        known.insert(customerIdsOf(route));
     for (Label& route : probe.routes) {
-        const std::vector<int> ids = customerIdsOf(route);
-        const bool known = std::any_of(call.routes.begin(), call.routes.end(),
-                                       [&](const Label& r) { return customerIdsOf(r) == ids; });
-        if (!known)
+        if (known.insert(customerIdsOf(route)).second)
             call.routes.push_back(std::move(route));
     }
     std::stable_sort(call.routes.begin(), call.routes.end(),
