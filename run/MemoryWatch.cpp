@@ -143,10 +143,11 @@ long long residentMemory() {
                : -1;
 }
 
-long long availableMemory() {
+MachineMemory machineMemory() {
     char info[8192];
-    return readSmallFile("/proc/meminfo", info, sizeof info) ? kilobytesField(info, "MemAvailable:")
-                                                             : -1;
+    if (!readSmallFile("/proc/meminfo", info, sizeof info))
+        return {};
+    return {kilobytesField(info, "MemTotal:"), kilobytesField(info, "MemAvailable:")};
 }
 
 // The gauge has used `share` of the room it had at the start, counted against
@@ -163,10 +164,22 @@ constexpr std::size_t kThreadStack = 256 * 1024;
 
 }  // namespace
 
+long long machineFloor(const MachineMemory& atStart) {
+    if (atStart.total <= 0 || atStart.available < 0)
+        return -1;
+    return std::min(atStart.total / 32, atStart.available / 4);
+}
+
+bool belowMachineFloor(long long availableNow, long long floor) {
+    return floor >= 0 && availableNow >= 0 && availableNow < floor;
+}
+
 MemoryWatch::MemoryWatch(double share) : share_(share) {
     start_ = readMemoryGauges();
     residentAtStart_ = residentMemory();
-    residentRoom_ = residentAtStart_ >= 0 ? availableMemory() : -1;
+    const MachineMemory machine = machineMemory();
+    residentRoom_ = residentAtStart_ >= 0 ? machine.available : -1;
+    machineFloor_ = machineFloor(machine);
     auto least = [this](long long room) {
         if (room >= 0 && (roomAtStart_ < 0 || room < roomAtStart_))
             roomAtStart_ = room;
@@ -202,6 +215,8 @@ bool MemoryWatch::exhausted() const {
         used(start_.data, now.data, share_) || used(start_.group, now.group, share_)) {
         return true;
     }
+    if (machineFloor_ >= 0 && belowMachineFloor(machineMemory().available, machineFloor_))
+        return true;
     const long long resident = residentRoom_ >= 0 ? residentMemory() : -1;
     return resident >= 0 && static_cast<double>(resident - residentAtStart_) >=
                                 share_ * static_cast<double>(residentRoom_);
