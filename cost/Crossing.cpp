@@ -73,7 +73,93 @@ void seaPolynomial(const CostModel& model, const PieceEnd& a, const PieceEnd& b,
            l * squareA * fA * fB * fB / e + l * squareB * fB * fA * fA / e;
 }
 
+// The largest value on [from, to] of coefficient x power(d / (t + shift)),
+// a function that falls with t where the coefficient is positive: its value
+// at `from` or at `to`. 0 for a stretch of no length.
+double largestTerm(double coefficient, double d, double shift, double from, double to,
+                   bool squared) {
+    if (d == 0.0)
+        return 0.0;
+    const double at = coefficient >= 0.0 ? from : to;
+    const double x = d / (at + shift);
+    return coefficient * (squared ? x * x : x);
+}
+
+// Road: k + aero (dA^3 / (t+F)^2 - dB^3 / (t+G)^2), the quartic before it was
+// multiplied out.
+double roadLargestDifference(const CostModel& model, const PieceEnd& a, const PieceEnd& b,
+                             double raiseA, double from, double to) {
+    const RoadFuel& fuel = model.roadFuel;
+    const double pricedEngine = fuel.price * fuel.engine;
+    const double pricedAero = fuel.price * fuel.aero;
+    const double w = model.driverCostPerSecond;
+    const double eps = model.epsilon;
+    const double dA = a.distance;
+    const double dB = b.distance;
+    const double f = dA / a.speed - a.time;
+    const double g = dB / b.speed - b.time;
+    const double e =
+        ((a.cost + raiseA) - speedFuelCost(fuel, a.distance, a.speed, eps) - a.time * w) -
+        (b.cost - speedFuelCost(fuel, b.distance, b.speed, eps) - b.time * w);
+    const double k = e + pricedEngine * f - pricedEngine * g;
+    return k + largestTerm(pricedAero * dA, dA, f, from, to, true) +
+           largestTerm(-pricedAero * dB, dB, g, from, to, true);
+}
+
+// Sea: the fuel of a stretch of length d, q d^3 / x^2 - l d^2 / x with x =
+// t + shift the time it takes, over [from, to]: its least and largest value.
+// It falls with t while the speed d / x is above l / (2q), where the fuel per
+// unit of distance is least; elsewhere each term is taken at its own end.
+struct Range {
+    double least;
+    double largest;
+};
+Range seaStretchRange(const ShipFuel& fuel, double d, double shift, double from, double to) {
+    if (d == 0.0)
+        return {0.0, 0.0};
+    auto at = [&](double t) {
+        const double x = t + shift;
+        return fuel.quadratic * d * d * d / (x * x) - fuel.linear * d * d / x;
+    };
+    if (fuel.quadratic > 0.0 && d / (to + shift) >= fuel.linear / (2.0 * fuel.quadratic))
+        return {at(to), at(from)};
+    return {largestTerm(-fuel.quadratic * d, d, shift, from, to, true) * -1.0 +
+                largestTerm(fuel.linear * d, d, shift, from, to, false) * -1.0,
+            largestTerm(fuel.quadratic * d, d, shift, from, to, true) +
+                largestTerm(-fuel.linear * d, d, shift, from, to, false)};
+}
+
+// Sea: E + (the fuel of A's stretch) - (the fuel of B's stretch), the quartic
+// before it was multiplied out.
+double seaLargestDifference(const CostModel& model, const PieceEnd& a, const PieceEnd& b,
+                            double raiseA, double from, double to) {
+    const ShipFuel& fuel = model.shipFuel;
+    const double dA = a.distance;
+    const double dB = b.distance;
+    const double fA = dA / a.speed - a.time;
+    const double fB = dB / b.speed - b.time;
+    const double e =
+        ((a.cost + raiseA) - shipFuelCost(fuel, a.distance, a.speed) + fuel.constant * dA) -
+        (b.cost - shipFuelCost(fuel, b.distance, b.speed) + fuel.constant * dB);
+    return e + seaStretchRange(fuel, dA, fA, from, to).largest -
+           seaStretchRange(fuel, dB, fB, from, to).least;
+}
+
 }  // namespace
+
+bool cheaperThroughout(const CostModel& model, const PieceEnd& a, const PieceEnd& b, double raiseA,
+                       double from, double to) {
+    // Each stretch must take some time over the whole interval for its
+    // terms to fall (or rise) with t throughout.
+    const bool timeTaken = (a.distance == 0 || from + (a.distance / a.speed - a.time) > 0.0) &&
+                           (b.distance == 0 || from + (b.distance / b.speed - b.time) > 0.0);
+    if (!timeTaken || !(from <= to))
+        return false;
+    const double largest = model.fleet == Fleet::Road
+                               ? roadLargestDifference(model, a, b, raiseA, from, to)
+                               : seaLargestDifference(model, a, b, raiseA, from, to);
+    return largest < 0.0;
+}
 
 void crossingPolynomial(const CostModel& model, const PieceEnd& a, const PieceEnd& b, double raiseA,
                         double c[5]) {

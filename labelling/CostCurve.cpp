@@ -309,6 +309,13 @@ bool segmentEndsTest(const CostCurve& a, int i, const CostCurve& b, int j, doubl
     return (pieceCostUpper(a, i, hi, model) + raiseA) - pieceCostUpper(b, j, hi, model) >= 0.0;
 }
 
+bool segmentCheaperThroughout(const CostCurve& a, int i, const CostCurve& b, int j, double lo,
+                              double hi, const CostModel& model, double raiseA) {
+    const PieceEnd endA{a[i].distance, a[i - 1].speed, a[i - 1].time, a[i - 1].cost};
+    const PieceEnd endB{b[j].distance, b[j - 1].speed, b[j - 1].time, b[j - 1].cost};
+    return cheaperThroughout(model, endA, endB, raiseA, lo, hi);
+}
+
 void crossingCoefficients(const CostCurve& a, int i, const CostCurve& b, int j,
                           const CostModel& model, double c[5], double raiseA) {
     const PieceEnd endA{a[i].distance, a[i - 1].speed, a[i - 1].time, a[i - 1].cost};

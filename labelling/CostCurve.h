@@ -103,6 +103,12 @@ double pieceCostUpper(const CostCurve& curve, int k, double t, const CostModel& 
 bool segmentEndsTest(const CostCurve& a, int i, const CostCurve& b, int j, double lo, double hi,
                      const CostModel& model, double raiseA = 0.0);
 
+// True when piece i of A (its costs raised by `raiseA`) is surely cheaper
+// than piece j of B at every time in [lo, hi], shown without solving for
+// their crossings; false when that cannot be shown so cheaply.
+bool segmentCheaperThroughout(const CostCurve& a, int i, const CostCurve& b, int j, double lo,
+                              double hi, const CostModel& model, double raiseA = 0.0);
+
 // Times at which piece i of A (its costs raised by `raiseA`) and piece j of B
 // cost the same, as the four roots of a quartic. Returns the degree solved.
 int segmentCrossings(const CostCurve& a, int i, const CostCurve& b, int j, double re[4],

@@ -12,6 +12,11 @@ namespace {
 // True when piece a of A and piece b of B cost the same somewhere in [lo, hi].
 bool piecesCross(const CostCurve& a, int pieceA, const CostCurve& b, int pieceB, double lo,
                  double hi, const CostModel& model, double raiseA) {
+    // Most pairs that get this far are apart throughout: a few divisions show
+    // it, and the quartic is solved only where they do not.
+    if (segmentCheaperThroughout(a, pieceA, b, pieceB, lo - model.epsilon, hi + model.epsilon,
+                                 model, raiseA))
+        return false;
     double re[4] = {0.0, 0.0, 0.0, 0.0};
     double im[4] = {0.0, 0.0, 0.0, 0.0};
     segmentCrossings(a, pieceA, b, pieceB, re, im, model, raiseA);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,25 @@ TEST_P(Crossings, ExchangingTheLabelsKeepsTheCoefficients) {
     }
 }
 
+// The cheap test never claims a pair apart where the two pieces cross, and
+// shows it where they lie far apart.
+TEST_P(Crossings, CheapTestClaimsNoPairThatCrosses) {
+    const CrossingCase& tc = GetParam();
+    const CostModel model = modelOf(tc.road);
+    const CostCurve a = pieceCurve(tc.a, model);
+    const CostCurve b = pieceCurve(tc.b, model);
+    const double lo = std::max(a[1].time, b[1].time);
+    const double hi = std::min(a[0].time, b[0].time);
+    const bool apart = segmentCheaperThroughout(a, 1, b, 1, lo, hi, model);
+    if (tc.crossesInside) {
+        EXPECT_FALSE(apart);
+    }
+    if (std::string(tc.name).find("far_apart") != std::string::npos) {
+        EXPECT_FALSE(apart);  // A is the dearer one
+        EXPECT_TRUE(segmentCheaperThroughout(b, 1, a, 1, lo, hi, model));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, Crossings, testing::ValuesIn(kCrossings),
                          [](const testing::TestParamInfo<CrossingCase>& info) {
                              return std::string(info.param.name);
@@ -177,6 +197,56 @@ TEST(Crossings, WorksOnLaterPiecesOfBuiltCurves) {
         ++found;
     }
     EXPECT_GE(found, 1);
+}
+
+// Random pairs of pieces, road and sea, over random stretches of their
+// common time: wherever the cheap test says A is cheaper throughout, the
+// difference is below zero on a fine grid and the quartic has no root there.
+TEST(Crossings, CheapTestAgreesWithTheQuarticOnRandomPieces) {
+    std::mt19937 rng(7);
+    for (bool road : {true, false}) {
+        const CostModel model = modelOf(road);
+        std::uniform_real_distribution<double> speed(road ? 15.5 : 14.0, road ? 25.0 : 20.0);
+        std::uniform_int_distribution<int32_t> length(road ? 1000 : 10, road ? 60000 : 600);
+        std::uniform_real_distribution<double> cost(0.0, road ? 3.0 : 30.0);
+        std::uniform_real_distribution<double> share(0.0, 1.0);
+        int apart = 0;
+        for (int n = 0; n < 4000; ++n) {
+            const double t0 = road ? 5000.0 : 50.0;
+            Piece pa{10.0 + cost(rng), t0, 0, length(rng), 0};
+            Piece pb{10.0 + cost(rng), t0 - share(rng) * (road ? 500 : 5), 0, length(rng), 0};
+            pa.s0 = speed(rng);
+            pa.s1 = std::min(model.upperSpeed, pa.s0 + 0.5 + share(rng) * 8.0);
+            pb.s0 = speed(rng);
+            pb.s1 = std::min(model.upperSpeed, pb.s0 + 0.5 + share(rng) * 8.0);
+            const CostCurve a = pieceCurve(pa, model);
+            const CostCurve b = pieceCurve(pb, model);
+            const double common0 = std::max(a[1].time, b[1].time);
+            const double common1 = std::min(a[0].time, b[0].time);
+            if (!(common0 < common1))
+                continue;
+            const double lo = common0 + share(rng) * 0.5 * (common1 - common0);
+            const double hi = common1 - share(rng) * 0.5 * (common1 - lo);
+            if (!segmentCheaperThroughout(a, 1, b, 1, lo, hi, model))
+                continue;
+            ++apart;
+            for (int k = 0; k <= 64; ++k) {
+                const double t = lo + (hi - lo) * k / 64.0;
+                // Road costs come in whole epsilons, one cut on each side.
+                EXPECT_LT(pieceCostUpper(a, 1, t, model) - pieceCostUpper(b, 1, t, model),
+                          road ? 2.5 * model.epsilon : 1e-9)
+                    << (road ? "road" : "sea") << " pair " << n << " at " << t;
+            }
+            double re[4];
+            double im[4];
+            segmentCrossings(a, 1, b, 1, re, im, model);
+            for (int k = 0; k < 4; ++k) {
+                EXPECT_FALSE(im[k] == 0.0 && re[k] >= lo && re[k] <= hi)
+                    << (road ? "road" : "sea") << " pair " << n << " root " << re[k];
+            }
+        }
+        EXPECT_GT(apart, 40) << (road ? "road" : "sea");
+    }
 }
 
 struct EndsCase {
