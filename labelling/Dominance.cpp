@@ -373,13 +373,12 @@ MayAct mayAct(const Fresh& fresh, const LabelPool& pool, std::size_t m, double e
     return may;
 }
 
-// The pooled label at m against the new one: true when it dominates the new
-// label; erased, and reported in `dropped`, when the new label dominates it.
-bool settlePair(const Fresh& fresh, std::size_t m, LabelPool& pool, const LabelStore& store,
-                const DominanceRules& rules, std::vector<uint32_t>& dropped) {
-    if (pool.erased(m))
-        return false;
-    const MayAct may = mayAct(fresh, pool, m, rules.model.epsilon);
+// The pooled label at m against the new one, in the directions `may` leaves
+// open: true when it dominates the new label; erased, and reported in
+// `dropped`, when the new label dominates it.
+bool settlePair(const Fresh& fresh, std::size_t m, const MayAct& may, LabelPool& pool,
+                const LabelStore& store, const DominanceRules& rules,
+                std::vector<uint32_t>& dropped) {
     if (!may.dominateNew && !may.beDominated)
         return false;
     const Side pooled{store.at(pool.slot(m)), pool.curve(m), pool.words(m), pool.ones(m),
@@ -391,6 +390,25 @@ bool settlePair(const Fresh& fresh, std::size_t m, LabelPool& pool, const LabelS
         pool.erase(m);
     }
     return false;
+}
+
+bool settlePair(const Fresh& fresh, std::size_t m, LabelPool& pool, const LabelStore& store,
+                const DominanceRules& rules, std::vector<uint32_t>& dropped) {
+    if (pool.erased(m))
+        return false;
+    return settlePair(fresh, m, mayAct(fresh, pool, m, rules.model.epsilon), pool, store, rules,
+                      dropped);
+}
+
+// The directions the quick scan's tests leave open for the label at m: the
+// same as mayAct's when one word holds every customer and loads are whole
+// units. An erased label passes neither.
+MayAct quickMayAct(const QuickScan& q, std::size_t m) {
+    const uint64_t pooledWord = q.words[m];
+    const int32_t pooledLoad = q.loads[m];
+    return {pooledLoad <= q.load && (pooledWord & q.openToNew) == 0 && !(q.costs[m] > q.victimCost),
+            q.load <= pooledLoad && (q.openToPooled & ~pooledWord) == 0 &&
+                !(q.cost > q.victimCosts[m])};
 }
 
 // Every pooled label in pool order.
@@ -422,13 +440,16 @@ bool scanCheck(const Fresh& fresh, LabelPool& pool, const LabelStore& store,
                 break;
         }
         if (quickSkip) {
-            m = nextCandidate(
-                QuickScan{pool.loads(), pool.allWords(), pool.allCosts(), pool.allVictimCosts(),
-                          pool.size(), label.load, ~newWord & reachWord, newWord & reachWord,
-                          fresh.costs.cost, fresh.costs.victimCost},
-                m);
+            const QuickScan q{pool.loads(),          pool.allWords(),     pool.allCosts(),
+                              pool.allVictimCosts(), pool.size(),         label.load,
+                              ~newWord & reachWord,  newWord & reachWord, fresh.costs.cost,
+                              fresh.costs.victimCost};
+            m = nextCandidate(q, m);
             if (m >= pool.size())
                 break;
+            if (settlePair(fresh, m, quickMayAct(q, m), pool, store, rules, dropped))
+                return true;
+            continue;
         }
         if (settlePair(fresh, m, pool, store, rules, dropped))
             return true;
