@@ -411,6 +411,24 @@ MayAct quickMayAct(const QuickScan& q, std::size_t m) {
                 !(q.cost > q.victimCosts[m])};
 }
 
+// One word of customers and loads whole units apart: the quick scan's tight
+// loop finds each candidate, whose directions it has tested already.
+bool quickScanCheck(const Fresh& fresh, LabelPool& pool, const LabelStore& store,
+                    const DominanceRules& rules, std::vector<uint32_t>& dropped) {
+    const uint64_t newWord = fresh.side.label.visited[0];
+    const uint64_t reachWord = fresh.reach[0];
+    // Erasing keeps every position, so the columns stay where they are.
+    const QuickScan q{pool.loads(),          pool.allWords(),     pool.allCosts(),
+                      pool.allVictimCosts(), pool.size(),         fresh.side.load,
+                      ~newWord & reachWord,  newWord & reachWord, fresh.costs.cost,
+                      fresh.costs.victimCost};
+    for (std::size_t m = nextCandidate(q, 0); m < q.size; m = nextCandidate(q, m + 1)) {
+        if (settlePair(fresh, m, quickMayAct(q, m), pool, store, rules, dropped))
+            return true;
+    }
+    return false;
+}
+
 // Every pooled label in pool order.
 bool scanCheck(const Fresh& fresh, LabelPool& pool, const LabelStore& store,
                const DominanceRules& rules, std::vector<uint32_t>& dropped) {
@@ -420,17 +438,16 @@ bool scanCheck(const Fresh& fresh, LabelPool& pool, const LabelStore& store,
     // one word of customers and a tolerance below one unit of load (loads are
     // whole units), those tests are two integer comparisons and two masks:
     // skip such labels in a tight loop before the full steps.
-    const bool quickSkip = pool.stride() == 1 && reach.size() >= 1 && !label.visited.empty() &&
-                           rules.model.epsilon < 1.0;
-    const uint64_t newWord = quickSkip ? label.visited[0] : 0;
-    const uint64_t reachWord = quickSkip ? reach[0] : 0;
+    if (pool.stride() == 1 && reach.size() >= 1 && !label.visited.empty() &&
+        rules.model.epsilon < 1.0)
+        return quickScanCheck(fresh, pool, store, rules, dropped);
     // Several words: the same tests word by word, on the pool's columns.
     const std::size_t stride = pool.stride();
-    const bool wideSkip = !quickSkip && stride <= kMostWords && fresh.words > 0 &&
+    const bool wideSkip = stride <= kMostWords && fresh.words > 0 &&
                           label.visited.size() >= stride && rules.model.epsilon < 1.0;
-    const WideMasks wide =
-        wideSkip ? wideMasksOf(fresh.side.words, reach.data(), fresh.words, label.load, fresh.costs)
-                 : WideMasks{};
+    WideMasks wide;
+    if (wideSkip)
+        wide = wideMasksOf(fresh.side.words, reach.data(), fresh.words, label.load, fresh.costs);
     for (std::size_t m = 0; m < pool.size(); ++m) {
         if (wideSkip) {
             while (m < pool.size() && !widePasses(wide, pool.loads()[m], pool.allCosts()[m],
@@ -438,18 +455,6 @@ bool scanCheck(const Fresh& fresh, LabelPool& pool, const LabelStore& store,
                 ++m;
             if (m >= pool.size())
                 break;
-        }
-        if (quickSkip) {
-            const QuickScan q{pool.loads(),          pool.allWords(),     pool.allCosts(),
-                              pool.allVictimCosts(), pool.size(),         label.load,
-                              ~newWord & reachWord,  newWord & reachWord, fresh.costs.cost,
-                              fresh.costs.victimCost};
-            m = nextCandidate(q, m);
-            if (m >= pool.size())
-                break;
-            if (settlePair(fresh, m, quickMayAct(q, m), pool, store, rules, dropped))
-                return true;
-            continue;
         }
         if (settlePair(fresh, m, pool, store, rules, dropped))
             return true;
