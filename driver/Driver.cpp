@@ -88,6 +88,19 @@ void warnPastClosing(const char* program, const InstanceData& data, const CostMo
               << ": the run is infeasible\n";
 }
 
+// A fleet too small to carry the customers' demand makes the run infeasible
+// (the pricer proves it at once); say why.
+void warnShortFleet(const char* program, const InstanceData& data, const MasterSettings& settings) {
+    if (settings.v >= fleetDemandBound(data.customers, settings.n, data.vehicleCapacity))
+        return;
+    int64_t demand = 0;
+    for (int k = 0; k < settings.n && k < static_cast<int>(data.customers.size()); ++k)
+        demand += data.customers[k].demand;
+    std::cerr << program << ": " << settings.v << " vehicle" << (settings.v == 1 ? "" : "s")
+              << " of capacity " << data.vehicleCapacity
+              << " cannot carry the customers' demand of " << demand << ": the run is infeasible\n";
+}
+
 // Every file of the run that a user names or the run names itself.
 std::vector<RunFile> runFiles(const RunOptions& options, const std::string& instancePath,
                               const std::string& resultsName, const std::string& logName) {
@@ -207,6 +220,7 @@ int runDriver(int argc, char** argv, const ProgramVariant& variant) {
             printBanner(settings.n, settings.v);
         settings.model = variant.costModel(data);
         warnPastClosing(program, data, settings.model);
+        warnShortFleet(program, data, settings);
         arcs = buildArcMatrices(data.customers, settings.n, settings.model);
         solved = settings.fleet == FleetRule::Smallest
                      ? solveSmallestFleet(data, arcs, settings, result)

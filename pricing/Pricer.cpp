@@ -14,6 +14,7 @@
 #include <scip/cons_linear.h>
 #include <scip/cons_setppc.h>
 
+#include "instance/InstanceData.h"
 #include "labelling/Search.h"
 #include "network/CutSets.h"
 
@@ -73,6 +74,8 @@ Pricer::Pricer(SCIP* scip, const char* name, SearchInput search,
     : scip::ObjPricer(scip, name, kPricerDescription, 0, TRUE),
       PricerState(std::move(search), std::move(customerConstraints), fleetConstraint, records),
       openArcs(this->search.feasibleArcs),
+      demandBound(fleetDemandBound(this->search.customers, this->search.numCustomers,
+                                   this->search.vehicleCapacity)),
       lastFixingThreshold(std::numeric_limits<double>::infinity()),
       lastEnumerationThreshold(std::numeric_limits<double>::infinity()) {}
 
@@ -112,6 +115,14 @@ SCIP_DECL_PRICERREDCOST(Pricer::scip_redcost) {
 
 SCIP_DECL_PRICERFARKAS(Pricer::scip_farkas) {
     (void)pricer;
+    // A fleet that cannot carry the customers' demand leaves every LP of the
+    // run infeasible whatever routes join it (each carries at most the
+    // capacity), where an exact Farkas search at 50 ports and more can take
+    // the whole time limit to show as much.
+    if (SCIPgetRhsLinear(scip, fleetConstraint) < static_cast<double>(demandBound) - 0.5) {
+        *result = SCIP_SUCCESS;
+        return SCIP_OKAY;
+    }
     bool exactSearchCut = false;
     SCIP_CALL(priceRoutes(scip, true, exactSearchCut));
     // Likewise an infeasible LP is not proven infeasible by a cut-short search:

@@ -128,6 +128,8 @@ class Pricer : public scip::ObjPricer, public PricerState {
     // The arcs every pricing graph is built from: the feasible ones less those
     // fixing at the root removed, for the whole tree.
     BitMatrix openArcs;
+    // The fewest routes that can carry the customers' demand.
+    int demandBound;
     double lastFixingThreshold;
     double lastEnumerationThreshold;
     bool lastFixingComplete = false;

@@ -138,5 +138,45 @@ TEST(Smallest, FindsTheFewestRoutesAboveTheDemandBound) {
     EXPECT_EQ(capped.fields[6], "infeasible");
 }
 
+// A fleet whose capacity falls short of the customers' demand: infeasible at
+// once, with the reason on standard error. 50 ports on 5 ships used to spend
+// the whole time limit in Farkas pricing and end "time out" without a word.
+TEST(ShortFleet, TooLittleCapacityForTheDemandIsInfeasibleAtOnce) {
+    struct Case {
+        bool road;
+        const char* file;
+        int customers;
+        int vehicles;
+        const char* fleetRule;
+        const char* message;
+    };
+    for (const Case& c : {Case{true, "/examples/road-8.txt", 8, 1, "exact",
+                               "roadfleet: 1 vehicle of capacity 3650 cannot carry the customers' "
+                               "demand of 3663: the run is infeasible\n"},
+                          Case{false, "/bench/instances/sea-50-7.txt", 50, 5, "exact",
+                               "seafleet: 5 vehicles of capacity 40 cannot carry the customers' "
+                               "demand of 353: the run is infeasible\n"},
+                          Case{false, "/bench/instances/sea-50-7.txt", 50, 8, "at-most",
+                               "seafleet: 8 vehicles of capacity 40 cannot carry the customers' "
+                               "demand of 353: the run is infeasible\n"}}) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.fleetRule);
+        TempDir dir;
+        const testing::ProgramRun run = testing::runProgram(
+            c.road ? FLEET_ROADFLEET : FLEET_SEAFLEET,
+            {"--progress", "0", "--fleet", c.fleetRule, FLEET_SOURCE_DIR + std::string(c.file),
+             std::to_string(c.customers), std::to_string(c.vehicles), "60"},
+            dir.path());
+        EXPECT_EQ(run.exitStatus, 0) << run.out << run.err;
+        const std::string message = c.message;
+        EXPECT_EQ(run.err.substr(0, message.size()), message) << run.err;
+        const auto results = dir.filesStartingWith("Branch-and-Price-");
+        ASSERT_EQ(results.size(), 1u);
+        const auto line =
+            testing::splitTabs(testing::splitLines(testing::readFile(dir.file(results[0]))).back());
+        ASSERT_EQ(line.size(), 7u);
+        EXPECT_EQ(line[6], "infeasible");
+    }
+}
+
 }  // namespace
 }  // namespace fleet
