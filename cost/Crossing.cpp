@@ -1,5 +1,7 @@
 #include "cost/Crossing.h"
 
+#include <algorithm>
+
 #include "cost/FuelCost.h"
 
 namespace fleet {
@@ -86,7 +88,9 @@ double largestTerm(double coefficient, double d, double shift, double from, doub
 }
 
 // Road: k + aero (dA^3 / (t+F)^2 - dB^3 / (t+G)^2), the quartic before it was
-// multiplied out.
+// multiplied out. Its slope has the sign of dB (t+F) - dA (t+G), which is
+// linear in t: the difference has at most one turning point, and its largest
+// value on the interval is at an end or there.
 double roadLargestDifference(const CostModel& model, const PieceEnd& a, const PieceEnd& b,
                              double raiseA, double from, double to) {
     const RoadFuel& fuel = model.roadFuel;
@@ -102,8 +106,17 @@ double roadLargestDifference(const CostModel& model, const PieceEnd& a, const Pi
         ((a.cost + raiseA) - speedFuelCost(fuel, a.distance, a.speed, eps) - a.time * w) -
         (b.cost - speedFuelCost(fuel, b.distance, b.speed, eps) - b.time * w);
     const double k = e + pricedEngine * f - pricedEngine * g;
-    return k + largestTerm(pricedAero * dA, dA, f, from, to, true) +
-           largestTerm(-pricedAero * dB, dB, g, from, to, true);
+    const auto cubeOver = [](double d, double x) { return d == 0.0 ? 0.0 : d * d * d / (x * x); };
+    const auto at = [&](double t) {
+        return k + pricedAero * (cubeOver(dA, t + f) - cubeOver(dB, t + g));
+    };
+    double largest = std::max(at(from), at(to));
+    if (dA != dB) {
+        const double turn = (dA * g - dB * f) / (dB - dA);
+        if (turn > from && turn < to)
+            largest = std::max(largest, at(turn));
+    }
+    return largest;
 }
 
 // Sea: the fuel of a stretch of length d, q d^3 / x^2 - l d^2 / x with x =
