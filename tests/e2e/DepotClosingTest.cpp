@@ -169,8 +169,9 @@ TEST(DepotCloses, BindsABenchmarkFilesDepotDueTimeOnlyWhenAsked) {
             args.insert(args.begin(), "--depot-closes");
         const ProgramRun check = runProgram(FLEET_CHECK, args, k.dir->path());
         EXPECT_EQ(check.exitStatus, k.exitStatus) << check.out << check.err;
-        if (k.refusal != nullptr)
+        if (k.refusal != nullptr) {
             EXPECT_NE(check.out.find(k.refusal), std::string::npos) << check.out;
+        }
     }
 }
 

@@ -105,8 +105,9 @@ TEST_P(Exactness, ProgramOptimumEqualsTheEnumeratedSetPartitioning) {
             setPartitioningOptimum(RouteEnumerator(data, c.customers, variant).run(), c.customers,
                                    FleetSize::exactly(c.vehicles));
         ASSERT_TRUE(open.has_value()) << "the table is out of date";
-        if (check)
+        if (check) {
             EXPECT_GT(*check, *open * (1.0 + 1e-6)) << "the table is out of date";
+        }
     }
 
     // Both searches, with the master's cuts and without, each run in a folder
