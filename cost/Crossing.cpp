@@ -7,25 +7,65 @@
 namespace fleet {
 namespace {
 
-// Road: K (t+F)^2 (t+G)^2 + a DA^3 (t+G)^2 - a DB^3 (t+F)^2, divided by K. The
-// engine term of each side is linear in (t+F) or (t+G) and goes into K.
-void roadPolynomial(const CostModel& model, const PieceEnd& a, const PieceEnd& b, double raiseA,
-                    double c[5]) {
+// Road: the cost of piece A less that of B is k + aero (dA^3 / (t+F)^2 -
+// dB^3 / (t+G)^2), with t+F and t+G the stretches' times. The wage cancels,
+// and the engine term of each side is linear in (t+F) or (t+G) and goes into k.
+struct RoadTerms {
+    double pricedAero;
+    double dA, dB;
+    double f, g;
+    double k;
+};
+
+RoadTerms roadTerms(const CostModel& model, const PieceEnd& a, const PieceEnd& b, double raiseA) {
     const RoadFuel& fuel = model.roadFuel;
     const double pricedEngine = fuel.price * fuel.engine;
-    const double pricedAero = fuel.price * fuel.aero;
-    const double twicePricedAero = 2.0 * pricedAero;
     const double w = model.driverCostPerSecond;
     const double eps = model.epsilon;
-    const double dA = a.distance;
-    const double dB = b.distance;
-    const double f = dA / a.speed - a.time;
-    const double g = dB / b.speed - b.time;
-
+    RoadTerms r{fuel.price * fuel.aero,
+                static_cast<double>(a.distance),
+                static_cast<double>(b.distance),
+                0.0,
+                0.0,
+                0.0};
+    r.f = r.dA / a.speed - a.time;
+    r.g = r.dB / b.speed - b.time;
     const double e =
         ((a.cost + raiseA) - speedFuelCost(fuel, a.distance, a.speed, eps) - a.time * w) -
         (b.cost - speedFuelCost(fuel, b.distance, b.speed, eps) - b.time * w);
-    const double k = e + pricedEngine * f - pricedEngine * g;
+    r.k = e + pricedEngine * r.f - pricedEngine * r.g;
+    return r;
+}
+
+// Sea: the cost of piece A less that of B is E + (the fuel of A's stretch) -
+// (the fuel of B's), each q d^3 / (t+f)^2 - l d^2 / (t+f).
+struct SeaTerms {
+    double dA, dB;
+    double fA, fB;
+    double e;
+};
+
+SeaTerms seaTerms(const CostModel& model, const PieceEnd& a, const PieceEnd& b, double raiseA) {
+    const ShipFuel& fuel = model.shipFuel;
+    SeaTerms s{static_cast<double>(a.distance), static_cast<double>(b.distance), 0.0, 0.0, 0.0};
+    s.fA = s.dA / a.speed - a.time;
+    s.fB = s.dB / b.speed - b.time;
+    s.e = ((a.cost + raiseA) - shipFuelCost(fuel, a.distance, a.speed) + fuel.constant * s.dA) -
+          (b.cost - shipFuelCost(fuel, b.distance, b.speed) + fuel.constant * s.dB);
+    return s;
+}
+
+// Road: K (t+F)^2 (t+G)^2 + a DA^3 (t+G)^2 - a DB^3 (t+F)^2, divided by K.
+void roadPolynomial(const CostModel& model, const PieceEnd& a, const PieceEnd& b, double raiseA,
+                    double c[5]) {
+    const RoadTerms r = roadTerms(model, a, b, raiseA);
+    const double pricedAero = r.pricedAero;
+    const double twicePricedAero = 2.0 * pricedAero;
+    const double dA = r.dA;
+    const double dB = r.dB;
+    const double f = r.f;
+    const double g = r.g;
+    const double k = r.k;
     const double cubeA = dA * dA * dA;
     const double cubeB = dB * dB * dB;
 
@@ -47,18 +87,15 @@ void roadPolynomial(const CostModel& model, const PieceEnd& a, const PieceEnd& b
 //      - q DB^3 (t+fA)^2 + l DB^2 (t+fB)(t+fA)^2, divided by E.
 void seaPolynomial(const CostModel& model, const PieceEnd& a, const PieceEnd& b, double raiseA,
                    double c[5]) {
-    const ShipFuel& fuel = model.shipFuel;
-    const double q = fuel.quadratic;
-    const double l = fuel.linear;
+    const SeaTerms t = seaTerms(model, a, b, raiseA);
+    const double q = model.shipFuel.quadratic;
+    const double l = model.shipFuel.linear;
     const double twiceQ = 2.0 * q;
-    const double dA = a.distance;
-    const double dB = b.distance;
-    const double fA = dA / a.speed - a.time;
-    const double fB = dB / b.speed - b.time;
-
-    const double e =
-        ((a.cost + raiseA) - shipFuelCost(fuel, a.distance, a.speed) + fuel.constant * dA) -
-        (b.cost - shipFuelCost(fuel, b.distance, b.speed) + fuel.constant * dB);
+    const double dA = t.dA;
+    const double dB = t.dB;
+    const double fA = t.fA;
+    const double fB = t.fB;
+    const double e = t.e;
     const double squareA = dA * dA;
     const double squareB = dB * dB;
     const double cubeA = squareA * dA;
@@ -87,32 +124,19 @@ double largestTerm(double coefficient, double d, double shift, double from, doub
     return coefficient * (squared ? x * x : x);
 }
 
-// Road: k + aero (dA^3 / (t+F)^2 - dB^3 / (t+G)^2), the quartic before it was
-// multiplied out. Its slope has the sign of dB (t+F) - dA (t+G), which is
-// linear in t: the difference has at most one turning point, and its largest
-// value on the interval is at an end or there.
+// Road: the difference's slope has the sign of dB (t+F) - dA (t+G), which is
+// linear in t: it turns at most once, and its largest value on the interval
+// is at an end or there.
 double roadLargestDifference(const CostModel& model, const PieceEnd& a, const PieceEnd& b,
                              double raiseA, double from, double to) {
-    const RoadFuel& fuel = model.roadFuel;
-    const double pricedEngine = fuel.price * fuel.engine;
-    const double pricedAero = fuel.price * fuel.aero;
-    const double w = model.driverCostPerSecond;
-    const double eps = model.epsilon;
-    const double dA = a.distance;
-    const double dB = b.distance;
-    const double f = dA / a.speed - a.time;
-    const double g = dB / b.speed - b.time;
-    const double e =
-        ((a.cost + raiseA) - speedFuelCost(fuel, a.distance, a.speed, eps) - a.time * w) -
-        (b.cost - speedFuelCost(fuel, b.distance, b.speed, eps) - b.time * w);
-    const double k = e + pricedEngine * f - pricedEngine * g;
+    const RoadTerms r = roadTerms(model, a, b, raiseA);
     const auto cubeOver = [](double d, double x) { return d == 0.0 ? 0.0 : d * d * d / (x * x); };
     const auto at = [&](double t) {
-        return k + pricedAero * (cubeOver(dA, t + f) - cubeOver(dB, t + g));
+        return r.k + r.pricedAero * (cubeOver(r.dA, t + r.f) - cubeOver(r.dB, t + r.g));
     };
     double largest = std::max(at(from), at(to));
-    if (dA != dB) {
-        const double turn = (dA * g - dB * f) / (dB - dA);
+    if (r.dA != r.dB) {
+        const double turn = (r.dA * r.g - r.dB * r.f) / (r.dB - r.dA);
         if (turn > from && turn < to)
             largest = std::max(largest, at(turn));
     }
@@ -142,20 +166,12 @@ Range seaStretchRange(const ShipFuel& fuel, double d, double shift, double from,
                 largestTerm(-fuel.linear * d, d, shift, from, to, false)};
 }
 
-// Sea: E + (the fuel of A's stretch) - (the fuel of B's stretch), the quartic
-// before it was multiplied out.
+// Sea: the largest difference from each stretch's range of fuel.
 double seaLargestDifference(const CostModel& model, const PieceEnd& a, const PieceEnd& b,
                             double raiseA, double from, double to) {
-    const ShipFuel& fuel = model.shipFuel;
-    const double dA = a.distance;
-    const double dB = b.distance;
-    const double fA = dA / a.speed - a.time;
-    const double fB = dB / b.speed - b.time;
-    const double e =
-        ((a.cost + raiseA) - shipFuelCost(fuel, a.distance, a.speed) + fuel.constant * dA) -
-        (b.cost - shipFuelCost(fuel, b.distance, b.speed) + fuel.constant * dB);
-    return e + seaStretchRange(fuel, dA, fA, from, to).largest -
-           seaStretchRange(fuel, dB, fB, from, to).least;
+    const SeaTerms t = seaTerms(model, a, b, raiseA);
+    return t.e + seaStretchRange(model.shipFuel, t.dA, t.fA, from, to).largest -
+           seaStretchRange(model.shipFuel, t.dB, t.fB, from, to).least;
 }
 
 }  // namespace

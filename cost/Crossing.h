@@ -24,11 +24,11 @@ void crossingPolynomial(const CostModel& model, const PieceEnd& a, const PieceEn
                         double c[5]);
 
 // Whether piece A (its costs raised by `raiseA`) is cheaper than piece B at
-// every time in [from, to], shown without the quartic: the difference of the
-// two costs is a constant plus terms that each only fall or only rise with
-// time, so it is nowhere larger than the sum of each term's largest value on
-// the interval. False where that sum is not below zero, or where a stretch
-// would take no time within the interval.
+// every time in [from, to], shown without the quartic: on the road the
+// difference of the two costs turns at most once, so its largest value is
+// found exactly; at sea it is bounded by each stretch's largest and least
+// fuel on the interval. False where that largest value is not below zero, or
+// where a stretch would take no time within the interval.
 bool cheaperThroughout(const CostModel& model, const PieceEnd& a, const PieceEnd& b, double raiseA,
                        double from, double to);
 
