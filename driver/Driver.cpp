@@ -93,9 +93,7 @@ void warnPastClosing(const char* program, const InstanceData& data, const CostMo
 void warnShortFleet(const char* program, const InstanceData& data, const MasterSettings& settings) {
     if (settings.v >= fleetDemandBound(data.customers, settings.n, data.vehicleCapacity))
         return;
-    int64_t demand = 0;
-    for (int k = 0; k < settings.n && k < static_cast<int>(data.customers.size()); ++k)
-        demand += data.customers[k].demand;
+    const int64_t demand = totalDemand(data.customers, settings.n);
     std::cerr << program << ": " << settings.v << " vehicle" << (settings.v == 1 ? "" : "s")
               << " of capacity " << data.vehicleCapacity
               << " cannot carry the customers' demand of " << demand << ": the run is infeasible\n";

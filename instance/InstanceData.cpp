@@ -23,10 +23,15 @@ InstanceData prepareInstanceData(int nodes) {
     return data;
 }
 
-int fleetDemandBound(const std::vector<Customer>& customers, int n, int32_t capacity) {
+int64_t totalDemand(const std::vector<Customer>& customers, int n) {
     int64_t demand = 0;
     for (int k = 0; k < n && k < static_cast<int>(customers.size()); ++k)
         demand += customers[k].demand;
+    return demand;
+}
+
+int fleetDemandBound(const std::vector<Customer>& customers, int n, int32_t capacity) {
+    const int64_t demand = totalDemand(customers, n);
     if (capacity <= 0)
         return 1;
     const int64_t routes = (demand + capacity - 1) / capacity;

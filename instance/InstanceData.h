@@ -38,6 +38,9 @@ struct InstanceData {
     std::optional<VehicleProfile> vehicle;
 };
 
+// The demand of the first `n` customers.
+int64_t totalDemand(const std::vector<Customer>& customers, int n);
+
 // The fewest routes that can carry the first `n` customers' demand: the total
 // divided by the capacity, rounded up, and at least 1.
 int fleetDemandBound(const std::vector<Customer>& customers, int n, int32_t capacity);
