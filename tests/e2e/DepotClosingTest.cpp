@@ -206,10 +206,8 @@ TEST(DepotCloses, AClosingTimeNoRouteMeetsMakesAnInfeasibleRun) {
         // The first line (a sanitizer build may add its summary after it).
         const std::string message = c.message;
         EXPECT_EQ(run.err.substr(0, message.size()), message) << run.err;
-        const auto results = dir.filesStartingWith("Branch-and-Price-");
-        ASSERT_EQ(results.size(), 1u);
-        const auto line =
-            testing::splitTabs(testing::splitLines(readFile(dir.file(results[0]))).back());
+        ASSERT_EQ(dir.filesStartingWith("Branch-and-Price-").size(), 1u);
+        const auto line = testing::resultsLine(dir);
         ASSERT_EQ(line.size(), 7u);
         EXPECT_EQ(line[4], c.objective);
         EXPECT_EQ(line[6], "infeasible");

@@ -19,20 +19,11 @@ using nlohmann::json;
 using testing::MalformedJson;
 using testing::ProgramRun;
 using testing::readFile;
+using testing::resultsLine;
 using testing::runProgram;
-using testing::splitLines;
-using testing::splitTabs;
 using testing::TempDir;
 
 const std::string kExamples = std::string(FLEET_SOURCE_DIR) + "/examples/";
-
-std::vector<std::string> resultsLine(const TempDir& dir) {
-    const auto files = dir.filesStartingWith("Branch-and-Price-");
-    if (files.size() != 1)
-        return {};
-    const auto lines = splitLines(readFile(dir.file(files[0])));
-    return lines.size() >= 2 ? splitTabs(lines.back()) : std::vector<std::string>{};
-}
 
 // The objective in the results line of the last run in `dir`, when it is a proven optimum.
 std::string objectiveOf(const TempDir& dir) {

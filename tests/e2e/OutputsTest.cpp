@@ -24,9 +24,8 @@ namespace {
 using nlohmann::json;
 using testing::ProgramRun;
 using testing::readFile;
+using testing::resultsLine;
 using testing::runProgram;
-using testing::splitLines;
-using testing::splitTabs;
 using testing::TempDir;
 
 struct Instance {
@@ -77,14 +76,6 @@ std::string placeInstance(const Instance& c, const TempDir& dir) {
 }
 
 const char* programOf(bool road) { return road ? FLEET_ROADFLEET : FLEET_SEAFLEET; }
-
-std::vector<std::string> resultsLine(const TempDir& dir) {
-    const auto files = dir.filesStartingWith("Branch-and-Price-");
-    if (files.size() != 1)
-        return {};
-    const auto lines = splitLines(readFile(dir.file(files[0])));
-    return lines.size() >= 2 ? splitTabs(lines.back()) : std::vector<std::string>{};
-}
 
 ProgramRun check(const TempDir& dir, const std::vector<std::string>& args) {
     return runProgram(FLEET_CHECK, args, dir.path());

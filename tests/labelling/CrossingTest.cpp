@@ -29,6 +29,16 @@ CostCurve pieceCurve(const Piece& p, const CostModel& model) {
              p.c0 + stretchFuelCost(model, p.d, p.s1) - stretchFuelCost(model, p.d, p.s0)}};
 }
 
+// Where piece 1 of both curves exists: from the later early end to the
+// earlier late end.
+struct Stretch {
+    double lo;
+    double hi;
+};
+Stretch commonStretch(const CostCurve& a, const CostCurve& b) {
+    return {std::max(a[1].time, b[1].time), std::min(a[0].time, b[0].time)};
+}
+
 struct CrossingCase {
     const char* name;
     bool road;
@@ -81,8 +91,7 @@ TEST_P(Crossings, RootsMakeBothPieceCostsEqual) {
     const CostModel model = modelOf(tc.road);
     const CostCurve a = pieceCurve(tc.a, model);
     const CostCurve b = pieceCurve(tc.b, model);
-    const double lo = std::max(a[1].time, b[1].time);
-    const double hi = std::min(a[0].time, b[0].time);
+    const auto [lo, hi] = commonStretch(a, b);
     ASSERT_LT(lo, hi);
     auto difference = [&](double t) {
         return pieceCostUpper(a, 1, t, model) - pieceCostUpper(b, 1, t, model);
@@ -139,8 +148,7 @@ TEST_P(Crossings, CheapTestClaimsNoPairThatCrosses) {
     const CostModel model = modelOf(tc.road);
     const CostCurve a = pieceCurve(tc.a, model);
     const CostCurve b = pieceCurve(tc.b, model);
-    const double lo = std::max(a[1].time, b[1].time);
-    const double hi = std::min(a[0].time, b[0].time);
+    const auto [lo, hi] = commonStretch(a, b);
     const bool apart = segmentCheaperThroughout(a, 1, b, 1, lo, hi, model);
     if (tc.crossesInside) {
         EXPECT_FALSE(apart);
@@ -221,8 +229,7 @@ TEST(Crossings, CheapTestAgreesWithTheQuarticOnRandomPieces) {
             pb.s1 = std::min(model.upperSpeed, pb.s0 + 0.5 + share(rng) * 8.0);
             const CostCurve a = pieceCurve(pa, model);
             const CostCurve b = pieceCurve(pb, model);
-            const double common0 = std::max(a[1].time, b[1].time);
-            const double common1 = std::min(a[0].time, b[0].time);
+            const auto [common0, common1] = commonStretch(a, b);
             if (!(common0 < common1))
                 continue;
             const double lo = common0 + share(rng) * 0.5 * (common1 - common0);

@@ -92,6 +92,16 @@ inline std::vector<std::string> splitTabs(const std::string& line) {
     return fields;
 }
 
+// The last line of the one results file in `dir`, split at its tabs; empty
+// when there is not exactly one such file or it holds no line past its header.
+inline std::vector<std::string> resultsLine(const TempDir& dir) {
+    const auto files = dir.filesStartingWith("Branch-and-Price-");
+    if (files.size() != 1)
+        return {};
+    const auto lines = splitLines(readFile(dir.file(files[0])));
+    return lines.size() >= 2 ? splitTabs(lines.back()) : std::vector<std::string>{};
+}
+
 struct ProgramRun {
     int exitStatus = -1;  // -1 when the program did not exit by itself
     std::string out;
