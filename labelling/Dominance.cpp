@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "labelling/CostCurve.h"
+#include "labelling/QuickScan.h"
 
 namespace fleet {
 namespace {
@@ -226,59 +227,6 @@ bool noneOpenOnlyToB(const uint64_t* a, const uint64_t* b, const WordRow& reach,
     return true;
 }
 
-// The pooled labels that pass the load, open-customer and cost-key tests of
-// one direction or the other, when one word holds every customer.
-struct QuickScan {
-    const int32_t* loads;
-    const uint64_t* words;
-    const double* costs;
-    const double* victimCosts;
-    std::size_t size;
-    int32_t load;           // the new label's
-    uint64_t openToNew;     // reachable customers the new label has not visited
-    uint64_t openToPooled;  // reachable customers it has visited
-    double cost;            // the new label's cost keys
-    double victimCost;
-};
-
-// Whether the pooled label at m passes the tests of one direction or the
-// other, as 0 or 1. Every test in 64-bit lanes (the load widened), so that a
-// vectorised block needs no repacking between lane widths.
-inline uint64_t passes(const QuickScan& q, std::size_t m) {
-    const uint64_t pooledWord = q.words[m];
-    const int64_t pooledLoad = q.loads[m];
-    const int64_t load = q.load;
-    return (static_cast<uint64_t>(pooledLoad <= load) &
-            static_cast<uint64_t>((pooledWord & q.openToNew) == 0) &
-            static_cast<uint64_t>(!(q.costs[m] > q.victimCost))) |
-           (static_cast<uint64_t>(load <= pooledLoad) &
-            static_cast<uint64_t>((q.openToPooled & ~pooledWord) == 0) &
-            static_cast<uint64_t>(!(q.cost > q.victimCosts[m])));
-}
-
-// The first position from m on that passes them, or the pool's size. Blocks
-// without a branch per label, which the compiler vectorises (wider where the
-// processor can), each into one bit per label: the lowest set bit is the
-// candidate, with no second walk through the block.
-#if defined(__x86_64__) && defined(__GNUC__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-std::size_t nextCandidate(const QuickScan& scan, std::size_t m) {
-    constexpr std::size_t kBlock = 8;
-    const QuickScan q = scan;  // held in registers across the blocks
-    while (m + kBlock <= q.size) {
-        uint64_t candidates = 0;
-        for (std::size_t k = 0; k < kBlock; ++k)
-            candidates |= passes(q, m + k) << k;
-        if (candidates != 0)
-            return m + static_cast<std::size_t>(__builtin_ctzll(candidates));
-        m += kBlock;
-    }
-    while (m < q.size && passes(q, m) == 0)
-        ++m;
-    return m;
-}
-
 // The index and the wide scan read visited sets of at most this many words
 // (1024 customers).
 constexpr std::size_t kMostWords = 16;
@@ -422,11 +370,9 @@ bool quickScanCheck(const Fresh& fresh, LabelPool& pool, const LabelStore& store
                       pool.allVictimCosts(), pool.size(),         fresh.side.load,
                       ~newWord & reachWord,  newWord & reachWord, fresh.costs.cost,
                       fresh.costs.victimCost};
-    for (std::size_t m = nextCandidate(q, 0); m < q.size; m = nextCandidate(q, m + 1)) {
-        if (settlePair(fresh, m, quickMayAct(q, m), pool, store, rules, dropped))
-            return true;
-    }
-    return false;
+    return forEachCandidate(q, [&](std::size_t m) {
+        return settlePair(fresh, m, quickMayAct(q, m), pool, store, rules, dropped);
+    });
 }
 
 // Every pooled label in pool order.
@@ -509,8 +455,10 @@ void rangeCandidates(const Fresh& fresh, const PoolIndex::Range& range, std::siz
                       &b.victimCosts[at],    range.end - at,      fresh.side.load,
                       ~newWord & reachWord,  newWord & reachWord, fresh.costs.cost,
                       fresh.costs.victimCost};
-    for (std::size_t k = nextCandidate(q, 0); k < q.size; k = nextCandidate(q, k + 1))
+    forEachCandidate(q, [&](std::size_t k) {
         out.push_back(b.positions[at + k]);
+        return false;
+    });
 }
 
 // The scan's decisions from the labels the index offers, in pool order. An
