@@ -178,7 +178,7 @@ std::vector<RoadPath> roadPaths(int n, int count) {
             c.dueTime = time;
             c.readyTime = slack(random) < 0.3 ? time - 0.2 * arcs[k] / speeds[k] : 0.0;
             p.customers.push_back(c);
-            p.label.path.push_back({k, speeds[k], time});
+            p.label.path.push_back({k, arcs[k], speeds[k], time});
         }
         p.label.fuelReducedCost = 40.0;
         p.label.dualCost = -60.0;

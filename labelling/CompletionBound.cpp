@@ -506,7 +506,7 @@ double CompletionBounds::leastRouteBound(const BitMatrix& graph, double fleetDua
             continue;
         // The label of the route's first customer, as far as the bound reads it.
         Label start;
-        start.path.push_back({c, 0.0, 0.0});
+        start.path.push_back(stopAt(customers, -1, c));
         start.load = first.demand;
         start.visited.assign(wordsForCustomers(n), 0);
         setBit(start.visited.data(), c);

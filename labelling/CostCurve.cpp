@@ -28,7 +28,7 @@ void speedUpSegment(Label& label, const std::vector<Customer>& customers, double
     double t;
     int first;
     if (start == 0) {
-        const double d0 = at(0).distanceFromDepot;
+        const double d0 = path[0].arcIn;
         dist = d0;
         dep = startTime;
         if (at(0).readyTime > d0 / x + startTime) {
@@ -46,7 +46,7 @@ void speedUpSegment(Label& label, const std::vector<Customer>& customers, double
     }
 
     for (int k = first; k < n; ++k) {
-        const double d = at(k - 1).distances[path[k].customer];
+        const double d = path[k].arcIn;
         dist += d;
         const double arrival = t + at(k - 1).serviceTime + d / x;
         if (at(k).readyTime > arrival) {
@@ -143,15 +143,14 @@ void buildCostCurve(Label& label, const std::vector<Customer>& customers, const 
                 k = n - 1;
                 continue;
             }
-            distance += arcLength(path, customers, k);
+            distance += path[k].arcIn;
             --k;
         }
 
         // Enlargement: the whole free stretch after the anchor at top speed.
         if (vmax > speed && curve.back().time > last.readyTime) {
             if (distance == 0) {
-                distance = n >= 2 ? customers[path[n - 2].customer].distances[last.id]
-                                  : last.distanceFromDepot;
+                distance = lastStop.arcIn;
                 if (road)
                     std::fputs("Speed enlargement case workload zero is used\n", stdout);
             }

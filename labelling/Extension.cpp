@@ -73,7 +73,7 @@ bool retimeSegment(double startTime, double endTime, int fromIndex, int toIndex,
     double length = 0.0;
     double service = 0.0;
     for (int k = fromIndex + 1; k <= toIndex; ++k) {
-        length += static_cast<double>(arcLength(path, customers, k));
+        length += static_cast<double>(path[k].arcIn);
         if (k >= 1)
             service += static_cast<double>(customers[path[k - 1].customer].serviceTime);
     }
@@ -93,7 +93,7 @@ bool retimeSegment(double startTime, double endTime, int fromIndex, int toIndex,
         Stop& stop = path[k];
         const Customer& c = customers[stop.customer];
         stop.speed = v;
-        t = t + static_cast<double>(arcLength(path, customers, k)) / v;
+        t = t + static_cast<double>(path[k].arcIn) / v;
         if (k >= 1)
             t = t + static_cast<double>(customers[path[k - 1].customer].serviceTime);
         t = snapTime(t, c, epsilon);
@@ -141,7 +141,7 @@ void enforceLowerSpeed(std::vector<Stop>& path, const std::vector<Customer>& cus
             continue;
         const Customer& c = customers[stop.customer];
         stop.speed = lowerSpeed;
-        double t = static_cast<double>(arcLength(path, customers, k)) / lowerSpeed;
+        double t = static_cast<double>(path[k].arcIn) / lowerSpeed;
         if (k >= 1) {
             const Stop& before = path[k - 1];
             t = t +
@@ -175,7 +175,7 @@ double evaluatePathCost(Label& label, const std::vector<Customer>& customers,
         const Stop& stop = path[k];
         carried += customers[stop.customer].demand;
         const double v = std::max(model.lowerSpeed, stop.speed);
-        fuel += legFuelCost(model, arcLength(path, customers, k), v, carried);
+        fuel += legFuelCost(model, path[k].arcIn, v, carried);
         dualSum = dualSum + pi[stop.customer];
         if (arcTerms)
             dualSum += cuts.at(k == 0 ? -1 : path[k - 1].customer, stop.customer);
@@ -295,14 +295,14 @@ bool LabelMaker::place(Label& label, const Customer& c) const {
     label.load = newLoad;
 
     std::vector<Stop>& path = label.path;
-    Stop stop{c.id, 0.0, 0.0};
+    Stop stop = stopAt(customers, path.empty() ? -1 : path.back().customer, c.id);
     if (path.empty()) {
         if (waits[c.id][c.id]) {
             stop.serviceStart = c.readyTime;
             stop.speed = lower;
             label.anchorIndex = 0;
         } else {
-            const double distance = static_cast<double>(c.distanceFromDepot);
+            const double distance = static_cast<double>(stop.arcIn);
             double t = distance / lower;
             t = std::min(t, c.dueTime);
             t = std::max(t, c.readyTime);
@@ -330,7 +330,7 @@ bool LabelMaker::place(Label& label, const Customer& c) const {
         return true;
     }
     const double departure = p.serviceStart + static_cast<double>(pc.serviceTime);
-    const double distance = static_cast<double>(pc.distances[c.id]);
+    const double distance = static_cast<double>(stop.arcIn);
     const bool direct =
         c.dueTime > departure && p.speed >= distance / (c.dueTime - departure) + eps;
     if (direct) {

@@ -9,11 +9,14 @@
 
 namespace fleet {
 
-// One stop of a label's path: the customer (its record is the search input's)
-// and the schedule there, the speed of the arc into it and the start of
-// service. Plain data, so that copying a path copies bytes.
+// One stop of a label's path: the customer (its record is the search input's),
+// the length of the arc into it (from the depot at the first stop; every
+// schedule step reads it, and it fills what would be padding), and the
+// schedule there, the speed of that arc and the start of service. Plain data,
+// so that copying a path copies bytes.
 struct Stop {
     int32_t customer = 0;
+    int32_t arcIn = 0;
     double speed = 0.0;
     double serviceStart = 0.0;
 };
@@ -59,11 +62,16 @@ using RouteList = std::vector<Label>;
 // The customer ids of a path, in visiting order.
 std::vector<int> customerIdsOf(const Label& label);
 
-// Length of the arc that enters position k of a path: from the depot for k = 0.
-inline int32_t arcLength(const std::vector<Stop>& path, const std::vector<Customer>& customers,
-                         int k) {
-    const int32_t to = path[k].customer;
-    return k == 0 ? customers[to].distanceFromDepot : customers[path[k - 1].customer].distances[to];
+// The length of the arc into `customer` after `previous` (-1: the depot), as a
+// stop keeps it.
+inline int32_t arcInto(const std::vector<Customer>& customers, int32_t previous, int32_t customer) {
+    return previous < 0 ? customers[customer].distanceFromDepot
+                        : customers[previous].distances[customer];
+}
+
+// The stop at `customer` after `previous` (-1: the depot), not yet scheduled.
+inline Stop stopAt(const std::vector<Customer>& customers, int32_t previous, int32_t customer) {
+    return Stop{customer, arcInto(customers, previous, customer), 0.0, 0.0};
 }
 
 }  // namespace fleet

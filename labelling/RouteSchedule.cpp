@@ -49,7 +49,7 @@ void applyStretch(const std::vector<Stop>& path, const std::vector<Customer>& cu
     }
     for (int k = step.start; k < n; ++k) {
         speeds[k] = speed;
-        t += static_cast<double>(arcLength(path, customers, k)) / speed;
+        t += static_cast<double>(path[k].arcIn) / speed;
         starts[k] = t;
         t += customers[path[k].customer].serviceTime;
     }
@@ -118,7 +118,7 @@ RouteSchedule scheduleBehindCost(const std::vector<Customer>& customers,
     for (int k = 0; k < n; ++k) {
         ScheduledLeg leg;
         const Customer& c = customers[path[k].customer];
-        leg.distance = arcLength(path, customers, k);
+        leg.distance = path[k].arcIn;
         leg.speed = speeds[k];
         leg.load = load;
         leg.travelTime = static_cast<double>(leg.distance) / leg.speed;

@@ -75,7 +75,7 @@ TEST(SubsetRows, FoundWhereHalfRoutesServeTwoOfThreeTooOften) {
     duals.addSubsetRow(triple, 2.0);
     duals.addSubsetRow({1, 2, 3}, 0.5);
     duals.addSubsetRow({0, 2, 3}, -1.0);  // a dual of the wrong sign charges nothing
-    const std::vector<Stop> path = {{2, 0.0, 0.0}, {3, 0.0, 0.0}, {0, 0.0, 0.0}};
+    const std::vector<Stop> path = {{2}, {3}, {0}};
     EXPECT_DOUBLE_EQ(duals.subsetRowCharge(path), 2.0 + 0.5);
     const uint64_t visited = 0b1101;  // customers 0, 2 and 3
     EXPECT_EQ(duals.visitedOfRow(0, &visited), 2);
@@ -105,7 +105,7 @@ TEST(RouteCuts, RepeatedVisitsCountInTheCoefficientsAsInThePrices) {
         std::vector<Stop> path;
         double arcTerms = 0.0;
         for (std::size_t k = 0; k < c.route.size(); ++k) {
-            path.push_back({c.route[k], 0.0, 0.0});
+            path.push_back({c.route[k]});
             arcTerms += duals.at(k == 0 ? -1 : c.route[k - 1], c.route[k]);
         }
         EXPECT_DOUBLE_EQ(arcTerms, -1.0 * c.entries);

@@ -51,7 +51,7 @@ LabelledPath makeLabel(const std::vector<Visit>& visits, int32_t toDepot, int an
         c.distanceToDepot = k == n - 1 ? toDepot : 0;
         c.distanceFromDepot = k == 0 ? visits[0].arcIn : 0;
         p.customers.push_back(c);
-        label.path.push_back({k, visits[k].speed, visits[k].start});
+        label.path.push_back({k, visits[k].arcIn, visits[k].speed, visits[k].start});
         setBit(label.visited.data(), k);
     }
     label.anchorIndex = anchor;

@@ -26,7 +26,7 @@ Label atCustomerZero(int32_t id, std::vector<int> visited, int32_t load) {
     l.visited.assign(1, 0);
     for (int v : visited)
         setBit(l.visited.data(), v);
-    l.path = {Stop{0, 0.0, 0.0}};
+    l.path = {Stop{0}};
     l.load = load;
     return l;
 }

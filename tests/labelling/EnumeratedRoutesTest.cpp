@@ -78,7 +78,7 @@ class BoundsUnderTest {
                 label.path.empty()
                     ? rootPrefix(in_.model, c)
                     : extendPrefix(in_.model, label.prefix, in_.customers[label.lastCustomer()], c);
-            label.path.push_back({id, 0.0, 0.0});
+            label.path.push_back(stopAt(in_.customers, label.lastCustomer(), id));
             label.load += c.demand;
             // An ng-route's label keeps what its last customer remembers.
             if (!in_.ngMemory.empty()) {

@@ -18,7 +18,7 @@ using testing::makeCustomer;
 std::vector<Stop> stopsOf(const std::vector<Customer>& customers) {
     std::vector<Stop> stops;
     for (const Customer& c : customers)
-        stops.push_back({c.id, 0.0, 0.0});
+        stops.push_back(stopAt(customers, stops.empty() ? -1 : stops.back().customer, c.id));
     return stops;
 }
 

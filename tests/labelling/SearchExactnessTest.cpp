@@ -217,7 +217,7 @@ std::string describe(const RouteList& routes, const Best& best) {
 double pathLength(const Label& l, const std::vector<Customer>& customers) {
     double d = 0.0;
     for (std::size_t k = 0; k < l.path.size(); ++k)
-        d += arcLength(l.path, customers, static_cast<int>(k));
+        d += arcInto(customers, k == 0 ? -1 : l.path[k - 1].customer, l.path[k].customer);
     return d;
 }
 

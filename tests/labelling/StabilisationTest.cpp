@@ -15,7 +15,7 @@ PricingDuals dualsOf(std::vector<double> pi, double fleetDual) {
 Route routeThrough(std::vector<int32_t> customers, double routeCost) {
     Route r;
     for (int32_t c : customers)
-        r.path.push_back({c, 20.0, 0.0});
+        r.path.push_back({c, 0, 20.0, 0.0});
     r.routeCost = routeCost;
     return r;
 }

@@ -27,7 +27,7 @@ namespace fleet::testing {
 inline Route routeThrough(const std::vector<int>& ids, double cost) {
     Route route;
     for (int id : ids)
-        route.path.push_back({id, 0.0, 0.0});
+        route.path.push_back({id});
     route.routeCost = cost;
     route.reducedCost = -1.0;
     return route;
