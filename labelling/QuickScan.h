@@ -39,23 +39,35 @@ inline uint64_t passes(const QuickScan& q, std::size_t m) {
             static_cast<uint64_t>(!(q.cost > q.victimCosts[m])));
 }
 
-// One bit per position from m on (bit k for m + k, at most 64 positions,
-// none past the size) for the labels that pass them: in blocks of eight, by
-// vector instructions, or one label at a time by `candidateMaskPlain`. Both
-// give the same bits.
-uint64_t candidateMask(const QuickScan& q, std::size_t m);
-uint64_t candidateMaskPlain(const QuickScan& q, std::size_t m);
+// One bit per position from m on (bit k for m + k, at most `width`
+// positions, none past the size) for the labels that pass them, one label at a
+// time.
+uint64_t candidateMaskPlain(const QuickScan& q, std::size_t m, std::size_t width);
+
+// The first block of up to eight positions from m on that holds a label that
+// passes them: its first position and its bits as `candidateMaskPlain` gives
+// them; no bits once the positions run out. The positions from m to `at`
+// hold none.
+struct CandidateBlock {
+    std::size_t at;
+    uint64_t bits;
+};
+CandidateBlock nextCandidateBlock(const QuickScan& q, std::size_t m);
 
 // Calls `visit(m)` for each position that passes them, in order, until it
-// returns true; true then. A visit may change the label at hand: the masks of
-// the other positions stand.
+// returns true; true then. A visit may change the label at hand: the bits of
+// the other positions stand, so each block is tested once.
 template <typename Visit>
 bool forEachCandidate(const QuickScan& q, Visit&& visit) {
-    for (std::size_t m = 0; m < q.size; m += 64) {
-        for (uint64_t bits = candidateMask(q, m); bits != 0; bits &= bits - 1) {
-            if (visit(m + static_cast<std::size_t>(__builtin_ctzll(bits))))
+    for (std::size_t m = 0; m < q.size;) {
+        const CandidateBlock block = nextCandidateBlock(q, m);
+        if (block.bits == 0)
+            return false;
+        for (uint64_t bits = block.bits; bits != 0; bits &= bits - 1) {
+            if (visit(block.at + static_cast<std::size_t>(__builtin_ctzll(bits))))
                 return true;
         }
+        m = block.at + 8;
     }
     return false;
 }

@@ -1,6 +1,5 @@
-// The quick scan's block masks against its one-label test, on columns with
-// erased entries, ties, costs that are not numbers and every length up to
-// past two blocks of 64.
+// The quick scan's blocks against its one-label test, on columns with erased
+// entries, ties, costs that are not numbers and every length up to 140.
 
 #include <gtest/gtest.h>
 
@@ -46,7 +45,7 @@ Columns randomColumns(std::mt19937& random, std::size_t size) {
     return c;
 }
 
-TEST(QuickScan, BlockMasksMatchTheOneLabelTestAtEveryLengthAndStart) {
+TEST(QuickScan, BlocksMatchTheOneLabelTestAtEveryLengthAndStart) {
     std::mt19937 random(17);
     std::uniform_int_distribution<int> pick(0, 7);
     int candidates = 0;
@@ -67,12 +66,20 @@ TEST(QuickScan, BlockMasksMatchTheOneLabelTestAtEveryLengthAndStart) {
                               newCost,
                               draw == 4 ? HUGE_VAL : newCost};
             for (std::size_t m = 0; m < size; m += 1 + static_cast<std::size_t>(pick(random))) {
-                uint64_t expected = 0;
-                for (std::size_t k = 0; k < 64 && m + k < size; ++k)
-                    expected |= passes(q, m + k) << k;
-                ASSERT_EQ(candidateMask(q, m), expected) << "size " << size << " from " << m;
-                ASSERT_EQ(candidateMaskPlain(q, m), expected) << "size " << size << " from " << m;
-                candidates += __builtin_popcountll(expected);
+                std::size_t first = m;
+                while (first < size && passes(q, first) == 0)
+                    ++first;
+                const CandidateBlock block = nextCandidateBlock(q, m);
+                if (first == size) {
+                    ASSERT_EQ(block.bits, 0u) << "size " << size << " from " << m;
+                    continue;
+                }
+                ASSERT_GE(block.at, m);
+                ASSERT_LE(block.at, first) << "size " << size << " from " << m;
+                ASSERT_LT(first, block.at + 8);
+                ASSERT_EQ(block.bits, candidateMaskPlain(q, block.at, 8))
+                    << "size " << size << " from " << m;
+                candidates += __builtin_popcountll(block.bits);
             }
             std::vector<std::size_t> visits;
             forEachCandidate(q, [&](std::size_t m) {
@@ -88,7 +95,7 @@ TEST(QuickScan, BlockMasksMatchTheOneLabelTestAtEveryLengthAndStart) {
         }
     }
     // The draws make both outcomes common.
-    EXPECT_GT(candidates, 5000);
+    EXPECT_GT(candidates, 2000);
 }
 
 TEST(QuickScan, VisitingStopsAtTheFirstTrue) {
