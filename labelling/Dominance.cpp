@@ -348,6 +348,23 @@ bool settlePair(const Fresh& fresh, std::size_t m, LabelPool& pool, const LabelS
                       dropped);
 }
 
+// The quick scan of `size` entries of one-word columns against the new label.
+QuickScan quickScanOf(const Fresh& fresh, const int32_t* loads, const uint64_t* words,
+                      const double* costs, const double* victimCosts, std::size_t size) {
+    const uint64_t newWord = fresh.side.words[0];
+    const uint64_t reachWord = fresh.reach[0];
+    return {loads,
+            words,
+            costs,
+            victimCosts,
+            size,
+            fresh.side.load,
+            ~newWord & reachWord,
+            newWord & reachWord,
+            fresh.costs.cost,
+            fresh.costs.victimCost};
+}
+
 // The directions the quick scan's tests leave open for the label at m: the
 // same as mayAct's when one word holds every customer and loads are whole
 // units. An erased label passes neither.
@@ -363,13 +380,9 @@ MayAct quickMayAct(const QuickScan& q, std::size_t m) {
 // loop finds each candidate, whose directions it has tested already.
 bool quickScanCheck(const Fresh& fresh, LabelPool& pool, const LabelStore& store,
                     const DominanceRules& rules, std::vector<uint32_t>& dropped) {
-    const uint64_t newWord = fresh.side.label.visited[0];
-    const uint64_t reachWord = fresh.reach[0];
     // Erasing keeps every position, so the columns stay where they are.
-    const QuickScan q{pool.loads(),          pool.allWords(),     pool.allCosts(),
-                      pool.allVictimCosts(), pool.size(),         fresh.side.load,
-                      ~newWord & reachWord,  newWord & reachWord, fresh.costs.cost,
-                      fresh.costs.victimCost};
+    const QuickScan q = quickScanOf(fresh, pool.loads(), pool.allWords(), pool.allCosts(),
+                                    pool.allVictimCosts(), pool.size());
     return forEachCandidate(q, [&](std::size_t m) {
         return settlePair(fresh, m, quickMayAct(q, m), pool, store, rules, dropped);
     });
@@ -448,13 +461,9 @@ void rangeCandidates(const Fresh& fresh, const PoolIndex::Range& range, std::siz
         return;
     }
     const PoolIndex::Bucket& b = *range.bucket;
-    const uint64_t newWord = fresh.side.words[0];
-    const uint64_t reachWord = fresh.reach[0];
     const std::size_t at = range.begin;
-    const QuickScan q{&b.loads[at],          &b.words[at],        &b.costs[at],
-                      &b.victimCosts[at],    range.end - at,      fresh.side.load,
-                      ~newWord & reachWord,  newWord & reachWord, fresh.costs.cost,
-                      fresh.costs.victimCost};
+    const QuickScan q = quickScanOf(fresh, &b.loads[at], &b.words[at], &b.costs[at],
+                                    &b.victimCosts[at], range.end - at);
     forEachCandidate(q, [&](std::size_t k) {
         out.push_back(b.positions[at + k]);
         return false;
