@@ -4,11 +4,17 @@
 
 namespace fleet {
 
-BoundTuning boundsForCall(const PricingHistory& history, bool farkas, const BoundTuning& tuning) {
+double finestWork(const BoundTuning& tuning, std::size_t arcs) {
+    return std::max(tuning.work, tuning.workPerArc * static_cast<double>(arcs));
+}
+
+BoundTuning boundsForCall(const PricingHistory& history, bool farkas, const BoundTuning& tuning,
+                          std::size_t arcs) {
     BoundTuning call = tuning;
+    call.work = finestWork(tuning, arcs);
     if (!farkas) {
         const double last = static_cast<double>(history.lastSearchLabels);
-        call.work = std::min(std::max(tuning.workPerLabel * last, tuning.leastWork), tuning.work);
+        call.work = std::min(std::max(tuning.workPerLabel * last, tuning.leastWork), call.work);
     }
     return call;
 }

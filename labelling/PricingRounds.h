@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 
@@ -23,7 +24,13 @@ struct PricingHistory {
 // The bound tables of a call: as fine, and as early, as the last call's
 // searches were large, since a small search would spend more on a fine table
 // than it saves; Farkas calls are few and can be long, so always the finest.
-BoundTuning boundsForCall(const PricingHistory& history, bool farkas, const BoundTuning& tuning);
+// The finest grows with the arcs of the call's graph, since a table's work is
+// its arcs times its load levels.
+BoundTuning boundsForCall(const PricingHistory& history, bool farkas, const BoundTuning& tuning,
+                          std::size_t arcs);
+
+// The work of the finest table on a graph of this many arcs.
+double finestWork(const BoundTuning& tuning, std::size_t arcs);
 
 // The heuristic rounds a call may run: the bounded method widens the arc set
 // round by round; a dive takes what the narrowest round finds, since it only

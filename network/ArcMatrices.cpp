@@ -100,4 +100,13 @@ WordRows packRows(const BitMatrix& matrix, int n) {
     return rows;
 }
 
+std::size_t arcsBetweenCustomers(const BitMatrix& matrix) {
+    std::size_t arcs = 0;
+    for (std::size_t i = 0; i < matrix.size(); ++i) {
+        for (std::size_t j = 0; j < matrix[i].size(); ++j)
+            arcs += j != i && matrix[i][j] ? 1 : 0;
+    }
+    return arcs;
+}
+
 }  // namespace fleet

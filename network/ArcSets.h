@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -19,5 +20,8 @@ inline void setBit(uint64_t* words, int id) { words[id / 64] |= uint64_t{1} << (
 
 // `matrix` as word rows.
 WordRows packRows(const BitMatrix& matrix, int n);
+
+// The arcs between customers in `matrix` (the diagonal's depot arcs left out).
+std::size_t arcsBetweenCustomers(const BitMatrix& matrix);
 
 }  // namespace fleet

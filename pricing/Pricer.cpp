@@ -16,6 +16,7 @@
 
 #include "instance/InstanceData.h"
 #include "labelling/Search.h"
+#include "network/ArcSets.h"
 #include "network/CutSets.h"
 
 namespace fleet {
@@ -231,9 +232,11 @@ void Pricer::noteLeast(double least) {
 void Pricer::prepareBounds(const Call& call, bool farkas) {
     if (search.method != SearchMethod::Bounded)
         return;
-    bounds.prepare(search.model, search.customers, call.exactGraph, call.duals.pi,
-                   search.vehicleCapacity, farkas,
-                   boundsForCall(history, farkas, search.tuning.bounds), &call.duals.cuts);
+    bounds.prepare(
+        search.model, search.customers, call.exactGraph, call.duals.pi, search.vehicleCapacity,
+        farkas,
+        boundsForCall(history, farkas, search.tuning.bounds, arcsBetweenCustomers(call.exactGraph)),
+        &call.duals.cuts);
 }
 
 bool Pricer::runSmoothedRounds(Call& call, int64_t& searchLabels, PricingTrace& trace) {

@@ -70,6 +70,10 @@ void addBoundEntries(std::vector<TuningEntry>& e, Tuning& t) {
     e.push_back(real("fleet/bounds/work", t.bounds.work, 1.0, kAny,
                      "arc steps the finest load table may take: finer tables bound better and "
                      "cost more"));
+    e.push_back(real("fleet/bounds/workperarc", t.bounds.workPerArc, 0.0, kAny,
+                     "arc steps the finest load table may take per arc of the graph, where "
+                     "that is more than fleet/bounds/work: a graph of many arcs needs more "
+                     "steps for the same fineness of load"));
     e.push_back(integer("fleet/bounds/buildafter", t.bounds.buildAfter, 0, kMostInt,
                         "labels a search makes before it builds its bound tables: a table costs "
                         "about as many"));

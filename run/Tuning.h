@@ -36,6 +36,7 @@ struct SearchTuning {
 
 struct BoundTuning {
     double work = 1.2e7;
+    double workPerArc = 2e4;
     int32_t buildAfter = 2000;
     double leastWork = 5e5;
     double workPerLabel = 200.0;

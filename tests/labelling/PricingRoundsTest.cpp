@@ -82,15 +82,28 @@ TEST(PricingRounds, AProbeRunsAfterItsCallsAndLabelsWithoutAnExactSearch) {
 
 TEST(PricingRounds, TableAndRoundsFollowTheLastCall) {
     const BoundTuning tuning;
+    const std::size_t few = 100;  // arcs: the finest table is the fixed one
     PricingHistory history;
     history.lastSearchLabels = 10;
-    EXPECT_EQ(boundsForCall(history, false, tuning).work, tuning.leastWork);
+    EXPECT_EQ(boundsForCall(history, false, tuning, few).work, tuning.leastWork);
     history.lastSearchLabels = 10000;
-    EXPECT_EQ(boundsForCall(history, false, tuning).work, 200.0 * 10000);
+    EXPECT_EQ(boundsForCall(history, false, tuning, few).work, 200.0 * 10000);
     history.lastSearchLabels = 1000000;
-    EXPECT_EQ(boundsForCall(history, false, tuning).work, tuning.work);
+    EXPECT_EQ(boundsForCall(history, false, tuning, few).work, tuning.work);
     history.lastSearchLabels = 10;
-    EXPECT_EQ(boundsForCall(history, true, tuning).work, tuning.work);  // Farkas: the finest
+    EXPECT_EQ(boundsForCall(history, true, tuning, few).work, tuning.work);  // Farkas: the finest
+
+    // A graph of many arcs raises the finest table by its arcs, and only that.
+    const std::size_t many = 5000;
+    EXPECT_EQ(finestWork(tuning, many), tuning.workPerArc * 5000);
+    EXPECT_EQ(boundsForCall(history, true, tuning, many).work, tuning.workPerArc * 5000);
+    history.lastSearchLabels = 10000;
+    EXPECT_EQ(boundsForCall(history, false, tuning, many).work, 200.0 * 10000);
+    history.lastSearchLabels = 100000000;
+    EXPECT_EQ(boundsForCall(history, false, tuning, many).work, tuning.workPerArc * 5000);
+    BoundTuning fixed = tuning;
+    fixed.workPerArc = 0.0;  // the finest table of earlier builds
+    EXPECT_EQ(boundsForCall(history, false, fixed, many).work, tuning.work);
 
     const RoundTuning rounds;
     EXPECT_EQ(heuristicRounds(rounds, SearchMethod::Bounded, false), 3);
