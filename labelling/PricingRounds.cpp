@@ -1,11 +1,14 @@
 #include "labelling/PricingRounds.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace fleet {
 
 double finestWork(const BoundTuning& tuning, std::size_t arcs) {
-    return std::max(tuning.work, tuning.workPerArc * static_cast<double>(arcs));
+    const double count = static_cast<double>(arcs);
+    const double growth = std::pow(std::max(1.0, count / tuning.workArcs), tuning.workGrowth);
+    return std::max(tuning.work * growth, tuning.workPerArc * count);
 }
 
 BoundTuning boundsForCall(const PricingHistory& history, bool farkas, const BoundTuning& tuning,

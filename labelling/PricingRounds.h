@@ -24,8 +24,8 @@ struct PricingHistory {
 // The bound tables of a call: as fine, and as early, as the last call's
 // searches were large, since a small search would spend more on a fine table
 // than it saves; Farkas calls are few and can be long, so always the finest.
-// The finest grows with the arcs of the call's graph, since a table's work is
-// its arcs times its load levels.
+// The finest grows with the arcs of the call's graph: a table's work is its
+// arcs times its load levels, and longer routes need finer levels.
 BoundTuning boundsForCall(const PricingHistory& history, bool farkas, const BoundTuning& tuning,
                           std::size_t arcs);
 
