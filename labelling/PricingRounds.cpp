@@ -1,20 +1,20 @@
 #include "labelling/PricingRounds.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace fleet {
 
-double finestWork(const BoundTuning& tuning, std::size_t arcs) {
-    const double count = static_cast<double>(arcs);
-    const double growth = std::pow(std::max(1.0, count / tuning.workArcs), tuning.workGrowth);
-    return std::max(tuning.work * growth, tuning.workPerArc * count);
+double finestWork(const BoundTuning& tuning, std::size_t arcs, std::size_t customers) {
+    double perArc = tuning.workPerArc;
+    if (tuning.workCustomers > 0 && customers > static_cast<std::size_t>(tuning.workCustomers))
+        perArc *= static_cast<double>(customers) / tuning.workCustomers;
+    return std::max(tuning.work, perArc * static_cast<double>(arcs));
 }
 
 BoundTuning boundsForCall(const PricingHistory& history, bool farkas, const BoundTuning& tuning,
-                          std::size_t arcs) {
+                          std::size_t arcs, std::size_t customers) {
     BoundTuning call = tuning;
-    call.work = finestWork(tuning, arcs);
+    call.work = finestWork(tuning, arcs, customers);
     if (!farkas) {
         const double last = static_cast<double>(history.lastSearchLabels);
         call.work = std::min(std::max(tuning.workPerLabel * last, tuning.leastWork), call.work);

@@ -24,13 +24,14 @@ struct PricingHistory {
 // The bound tables of a call: as fine, and as early, as the last call's
 // searches were large, since a small search would spend more on a fine table
 // than it saves; Farkas calls are few and can be long, so always the finest.
-// The finest grows with the arcs of the call's graph: a table's work is its
-// arcs times its load levels, and longer routes need finer levels.
+// The finest grows with the arcs of the call's graph, since a table's work is
+// its arcs times its load levels, and beyond 25 customers with the customers
+// too: their longer routes need finer levels.
 BoundTuning boundsForCall(const PricingHistory& history, bool farkas, const BoundTuning& tuning,
-                          std::size_t arcs);
+                          std::size_t arcs, std::size_t customers);
 
-// The work of the finest table on a graph of this many arcs.
-double finestWork(const BoundTuning& tuning, std::size_t arcs);
+// The work of the finest table on a graph of this many arcs and customers.
+double finestWork(const BoundTuning& tuning, std::size_t arcs, std::size_t customers);
 
 // The heuristic rounds a call may run: the bounded method widens the arc set
 // round by round; a dive takes what the narrowest round finds, since it only

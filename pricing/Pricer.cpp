@@ -235,7 +235,8 @@ void Pricer::prepareBounds(const Call& call, bool farkas) {
     bounds.prepare(
         search.model, search.customers, call.exactGraph, call.duals.pi, search.vehicleCapacity,
         farkas,
-        boundsForCall(history, farkas, search.tuning.bounds, arcsBetweenCustomers(call.exactGraph)),
+        boundsForCall(history, farkas, search.tuning.bounds, arcsBetweenCustomers(call.exactGraph),
+                      static_cast<std::size_t>(search.numCustomers)),
         &call.duals.cuts);
 }
 

@@ -70,16 +70,13 @@ void addBoundEntries(std::vector<TuningEntry>& e, Tuning& t) {
     e.push_back(real("fleet/bounds/work", t.bounds.work, 1.0, kAny,
                      "arc steps the finest load table may take: finer tables bound better and "
                      "cost more"));
-    e.push_back(real("fleet/bounds/workarcs", t.bounds.workArcs, 1.0, kAny,
-                     "arcs of the graph up to which the finest load table takes "
-                     "fleet/bounds/work steps"));
-    e.push_back(real("fleet/bounds/workgrowth", t.bounds.workGrowth, 0.0, 4.0,
-                     "on a graph of more arcs the finest load table's steps grow as (arcs / "
-                     "fleet/bounds/workarcs) to this power: 1 keeps its load levels, more "
-                     "makes them finer where routes are longer, 0 keeps the fixed budget"));
     e.push_back(real("fleet/bounds/workperarc", t.bounds.workPerArc, 0.0, kAny,
-                     "arc steps per arc of the graph that the finest load table takes at "
-                     "least (0: none)"));
+                     "arc steps the finest load table may take per arc of the graph, where "
+                     "that is more than fleet/bounds/work: a graph of many arcs needs more "
+                     "steps for the same fineness of load"));
+    e.push_back(integer("fleet/bounds/workcustomers", t.bounds.workCustomers, 0, kMostInt,
+                        "beyond this many customers the steps per arc grow with the customers, "
+                        "so that longer routes get finer load levels (0: they do not grow)"));
     e.push_back(integer("fleet/bounds/buildafter", t.bounds.buildAfter, 0, kMostInt,
                         "labels a search makes before it builds its bound tables: a table costs "
                         "about as many"));

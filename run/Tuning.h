@@ -36,9 +36,8 @@ struct SearchTuning {
 
 struct BoundTuning {
     double work = 1.2e7;
-    double workArcs = 600.0;
-    double workGrowth = 1.5;
-    double workPerArc = 0.0;
+    double workPerArc = 2e4;
+    int32_t workCustomers = 25;
     int32_t buildAfter = 2000;
     double leastWork = 5e5;
     double workPerLabel = 200.0;

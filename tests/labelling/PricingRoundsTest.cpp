@@ -83,39 +83,37 @@ TEST(PricingRounds, AProbeRunsAfterItsCallsAndLabelsWithoutAnExactSearch) {
 TEST(PricingRounds, TableAndRoundsFollowTheLastCall) {
     const BoundTuning tuning;
     const std::size_t few = 100;  // arcs: the finest table is the fixed one
+    const std::size_t n = 25;     // customers: the steps per arc as set
     PricingHistory history;
     history.lastSearchLabels = 10;
-    EXPECT_EQ(boundsForCall(history, false, tuning, few).work, tuning.leastWork);
+    EXPECT_EQ(boundsForCall(history, false, tuning, few, n).work, tuning.leastWork);
     history.lastSearchLabels = 10000;
-    EXPECT_EQ(boundsForCall(history, false, tuning, few).work, 200.0 * 10000);
+    EXPECT_EQ(boundsForCall(history, false, tuning, few, n).work, 200.0 * 10000);
     history.lastSearchLabels = 1000000;
-    EXPECT_EQ(boundsForCall(history, false, tuning, few).work, tuning.work);
+    EXPECT_EQ(boundsForCall(history, false, tuning, few, n).work, tuning.work);
     history.lastSearchLabels = 10;
-    EXPECT_EQ(boundsForCall(history, true, tuning, few).work, tuning.work);  // Farkas: the finest
+    EXPECT_EQ(boundsForCall(history, true, tuning, few, n).work,
+              tuning.work);  // Farkas: the finest
 
-    // Up to 600 arcs (25 customers) the finest table is the fixed one; beyond,
-    // it grows as the arcs to the power 1.5: 2 400 arcs take 8 times its work.
-    const std::size_t limit = 600;
-    EXPECT_EQ(finestWork(tuning, limit), tuning.work);
-    const std::size_t many = 2400;
-    EXPECT_DOUBLE_EQ(finestWork(tuning, many), 8.0 * tuning.work);
-    EXPECT_DOUBLE_EQ(boundsForCall(history, true, tuning, many).work, 8.0 * tuning.work);
+    // A graph of many arcs raises the finest table by its arcs, and only that.
+    const std::size_t many = 5000;
+    EXPECT_EQ(finestWork(tuning, many, n), tuning.workPerArc * 5000);
+    EXPECT_EQ(boundsForCall(history, true, tuning, many, n).work, tuning.workPerArc * 5000);
     history.lastSearchLabels = 10000;
-    EXPECT_EQ(boundsForCall(history, false, tuning, many).work, 200.0 * 10000);
+    EXPECT_EQ(boundsForCall(history, false, tuning, many, n).work, 200.0 * 10000);
     history.lastSearchLabels = 100000000;
-    EXPECT_DOUBLE_EQ(boundsForCall(history, false, tuning, many).work, 8.0 * tuning.work);
-
-    // Growth 1 keeps the work per arc of 25 customers, 0 the fixed table of
-    // earlier builds; a work per arc is a floor under either.
-    BoundTuning linear = tuning;
-    linear.workGrowth = 1.0;
-    EXPECT_DOUBLE_EQ(finestWork(linear, many), 2e4 * 2400);
+    EXPECT_EQ(boundsForCall(history, false, tuning, many, n).work, tuning.workPerArc * 5000);
     BoundTuning fixed = tuning;
-    fixed.workGrowth = 0.0;
-    EXPECT_EQ(boundsForCall(history, false, fixed, many).work, tuning.work);
-    fixed.workPerArc = 4e4;
-    EXPECT_EQ(finestWork(fixed, many), 4e4 * 2400);
-    EXPECT_EQ(finestWork(fixed, 100), tuning.work);
+    fixed.workPerArc = 0.0;  // the finest table of earlier builds
+    EXPECT_EQ(boundsForCall(history, false, fixed, many, n).work, tuning.work);
+
+    // Beyond 25 customers the steps per arc grow with the customers: 50 take
+    // twice those of 25 on the same arcs; 0 keeps them as set.
+    EXPECT_EQ(finestWork(tuning, many, 50), 2.0 * tuning.workPerArc * 5000);
+    EXPECT_EQ(finestWork(tuning, few, 50), tuning.work);
+    BoundTuning flat = tuning;
+    flat.workCustomers = 0;
+    EXPECT_EQ(finestWork(flat, many, 50), tuning.workPerArc * 5000);
 
     const RoundTuning rounds;
     EXPECT_EQ(heuristicRounds(rounds, SearchMethod::Bounded, false), 3);
