@@ -25,8 +25,8 @@ struct PricingHistory {
 // searches were large, since a small search would spend more on a fine table
 // than it saves; Farkas calls are few and can be long, so always the finest.
 // The finest grows with the arcs of the call's graph, since a table's work is
-// its arcs times its load levels, and beyond 25 customers with the customers
-// too: their longer routes need finer levels.
+// its arcs times its load levels, and beyond the tuning's `workCustomers`
+// with the customers too: their longer routes need finer levels.
 BoundTuning boundsForCall(const PricingHistory& history, bool farkas, const BoundTuning& tuning,
                           std::size_t arcs, std::size_t customers);
 
