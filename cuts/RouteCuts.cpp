@@ -110,4 +110,26 @@ std::vector<SubsetRow> findSubsetRows(int n, const std::vector<ValuedRoute>& rou
     return found;
 }
 
+std::vector<uint8_t> subsetRowMemory(int n, const std::array<int32_t, 3>& members,
+                                     const std::vector<ValuedRoute>& routes) {
+    std::vector<uint8_t> memory(static_cast<std::size_t>(n), 0);
+    for (int32_t c : members)
+        memory[c] = 1;
+    const auto member = [&](int id) {
+        return id == members[0] || id == members[1] || id == members[2];
+    };
+    for (const ValuedRoute& route : routes) {
+        const std::vector<int>& ids = *route.ids;
+        const auto first = std::find_if(ids.begin(), ids.end(), member);
+        if (first == ids.end())
+            continue;
+        const auto second = std::find_if(first + 1, ids.end(), member);
+        if (second == ids.end())
+            continue;
+        for (auto it = first + 1; it != second; ++it)
+            memory[*it] = 1;
+    }
+    return memory;
+}
+
 }  // namespace fleet

@@ -64,4 +64,10 @@ struct ValuedRoute {
 std::vector<SubsetRow> findSubsetRows(int n, const std::vector<ValuedRoute>& routes, int maxRows,
                                       double minViolation);
 
+// The least memory (by customer id) that keeps the row's violation by these
+// routes: the three and every customer that a route paying the row passes
+// between its first two visits of them.
+std::vector<uint8_t> subsetRowMemory(int n, const std::array<int32_t, 3>& members,
+                                     const std::vector<ValuedRoute>& routes);
+
 }  // namespace fleet

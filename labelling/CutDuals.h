@@ -17,7 +17,10 @@ namespace fleet {
 // from = -1, is the depot; empty when there are none.
 //
 // Subset-row cuts over three customers belong to the route: it pays the row's
-// `charges` entry (never negative) once it has visited two of the three.
+// `charges` entry (never negative) once it has visited two of the three. A
+// row with a limited memory forgets a visit when the route passes a customer
+// outside the memory before the next one; then a label's count of a row is
+// no longer a function of its visited set and is read off its path.
 struct CutDuals {
     int n = 0;
     std::vector<double> values;
@@ -28,6 +31,10 @@ struct CutDuals {
     // per row: the dominance step's reach test for a row is a few masks.
     int rowWordCount = 0;
     std::vector<uint64_t> rowWords;
+    // Each row's memory as words of the same layout (every customer when
+    // the row has none), and whether any row's memory leaves a customer out.
+    std::vector<uint64_t> memoryWords;
+    bool limitedMemory = false;
 
     bool empty() const { return values.empty() && subsetRows.empty(); }
     double at(int from, int to) const {
@@ -38,10 +45,15 @@ struct CutDuals {
     // id) from outside it or from the depot is charged minus the dual.
     void addCapacitySet(const std::vector<uint8_t>& members, double dual);
     // Adds a subset row over customers below n (set n first); a negative
-    // charge counts as none.
-    void addSubsetRow(const std::array<int32_t, 3>& members, double charge);
+    // charge counts as none. `memory` is by customer id; empty: every customer.
+    void addSubsetRow(const std::array<int32_t, 3>& members, double charge,
+                      const std::vector<uint8_t>& memory = {});
     // What the subset rows charge a route through these customers.
     double subsetRowCharge(const std::vector<Stop>& path) const;
+    // Each row's count of visits along the path (2: paid), into `out`.
+    void rowCountsOnPath(const std::vector<Stop>& path, std::vector<uint8_t>& out) const;
+    // Bit r (r < 64): the path's count of row r is one visit.
+    uint64_t oneOfRowsOnPath(const std::vector<Stop>& path) const;
     // Bit r (r < 64): the visited words hold exactly one of row r's customers.
     uint64_t oneOfRows(const uint64_t* visitedWords) const {
         uint64_t mask = 0;
@@ -59,9 +71,10 @@ struct CutDuals {
     }
 };
 
-// pi with the least arc terms into and out of each customer added: what the
-// arc reductions may compare with their threshold to drop a customer (the
-// subset rows only ever charge a visit, so they need not count).
+// pi with the least arc terms into and out of each customer added, and less
+// the charges of the rows whose memory leaves the customer out: what the arc
+// reductions may compare with their threshold to drop a customer (a full
+// subset row only ever charges a visit, so it need not count).
 std::vector<double> closingDuals(const std::vector<double>& pi, const CutDuals& cutDuals);
 
 }  // namespace fleet

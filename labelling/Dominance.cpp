@@ -128,19 +128,6 @@ double loadReversalMargin(const DominanceRules& rules, double distanceA, double 
     return rules.loadCostPerUnitDistance * room * (distanceA - distanceB);
 }
 
-// Visits of each subset row's customers on the path, up to 2 (the row is
-// paid), into `out`.
-void rowVisitsOnPath(const CutDuals& cuts, const std::vector<Stop>& path,
-                     std::vector<uint8_t>& out) {
-    out.assign(cuts.subsetRows.size(), 0);
-    for (const Stop& stop : path) {
-        for (int32_t r : cuts.rowsOf[stop.customer]) {
-            if (out[r] < 2)
-                ++out[r];
-        }
-    }
-}
-
 // Whether A can reach some customer of row r from where both labels stand;
 // with `reach` null, every customer counts as reachable. An ng-route may
 // come back to a customer it has visited; an elementary one may not.
@@ -163,8 +150,8 @@ double ngSubsetRowMargin(const DominanceRules& rules, const uint64_t* reach, con
                          const Label& b) {
     const CutDuals& cuts = *rules.subsetRows;
     thread_local std::vector<uint8_t> visitsA, visitsB;
-    rowVisitsOnPath(cuts, a.path, visitsA);
-    rowVisitsOnPath(cuts, b.path, visitsB);
+    cuts.rowCountsOnPath(a.path, visitsA);
+    cuts.rowCountsOnPath(b.path, visitsB);
     double margin = 0.0;
     for (std::size_t r = 0; r < visitsA.size(); ++r) {
         const bool fewerNeeded = visitsA[r] < 2 && (visitsB[r] == 2 || visitsA[r] > visitsB[r]);
@@ -196,6 +183,18 @@ double subsetRowMargin(const DominanceRules& rules, uint64_t onesA, uint64_t one
             margin += cuts->charges[r];
     }
     // Rows past the masks' 64 bits, one by one.
+    if (cuts->subsetRows.size() <= 64)
+        return margin;
+    if (cuts->limitedMemory) {
+        thread_local std::vector<uint8_t> countsA, countsB;
+        cuts->rowCountsOnPath(a.path, countsA);
+        cuts->rowCountsOnPath(b.path, countsB);
+        for (std::size_t r = 64; r < cuts->subsetRows.size(); ++r) {
+            if (countsA[r] == 1 && countsB[r] != 1 && mayPayRow(rules, r, reach, aWords))
+                margin += cuts->charges[r];
+        }
+        return margin;
+    }
     for (std::size_t r = 64; r < cuts->subsetRows.size(); ++r) {
         if (cuts->visitedOfRow(r, aWords) == 1 && cuts->visitedOfRow(r, b.visited.data()) != 1 &&
             mayPayRow(rules, r, reach, aWords))
@@ -209,6 +208,8 @@ double subsetRowMargin(const DominanceRules& rules, uint64_t onesA, uint64_t one
 uint64_t oneOfRowsOf(const Label& label, const DominanceRules& rules) {
     if (rules.subsetRows == nullptr || rules.ngRoutes)
         return 0;
+    if (rules.subsetRows->limitedMemory)
+        return rules.subsetRows->oneOfRowsOnPath(label.path);
     return rules.subsetRows->oneOfRows(label.visited.data());
 }
 
@@ -506,6 +507,11 @@ bool dominates(const Label& a, const Label& b, const DominanceRules& rules, doub
     const std::size_t words = std::min({a.visited.size(), b.visited.size(), reach.size()});
     if (!noneOpenOnlyToB(a.visited.data(), b.visited.data(), reach, words))
         return false;
+    // Over one visited set the full rows count alike; rows of a limited
+    // memory may not, so then the charges A may still pay count here too.
+    if (rules.subsetRows != nullptr && rules.subsetRows->limitedMemory)
+        raiseA += subsetRowMargin(rules, oneOfRowsOf(a, rules), oneOfRowsOf(b, rules),
+                                  rules.reachIsTransitive ? reach.data() : nullptr, a, b);
     return costDominates(a, curveKeyOf(a), b, curveKeyOf(b), rules.model, rules.farkas, raiseA);
 }
 

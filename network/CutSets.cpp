@@ -22,11 +22,18 @@ int32_t entriesInto(const std::vector<uint8_t>& members, const std::vector<int>&
     return entries;
 }
 
-int32_t subsetRowCoefficient(const std::array<int32_t, 3>& members, const std::vector<int>& ids) {
+int32_t subsetRowCoefficient(const std::array<int32_t, 3>& members, const std::vector<int>& ids,
+                             const std::vector<uint8_t>& memory) {
     int visits = 0;
-    for (int id : ids)
-        visits += id == members[0] || id == members[1] || id == members[2];
-    return visits >= 2 ? 1 : 0;
+    for (int id : ids) {
+        if (id == members[0] || id == members[1] || id == members[2]) {
+            if (++visits == 2)
+                return 1;
+        } else if (!memory.empty() && memory[id] == 0) {
+            visits = 0;
+        }
+    }
+    return 0;
 }
 
 bool sameCutSet(const CutSet& a, const CutSet& b) {
@@ -36,7 +43,7 @@ bool sameCutSet(const CutSet& a, const CutSet& b) {
 
 int32_t cutCoefficient(const CutSet& cut, const std::vector<int>& ids) {
     return cut.kind == CutKind::Capacity ? entriesInto(cut.members, ids)
-                                         : subsetRowCoefficient(cut.triple, ids);
+                                         : subsetRowCoefficient(cut.triple, ids, cut.memory);
 }
 
 }  // namespace fleet

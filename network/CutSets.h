@@ -15,8 +15,13 @@ int32_t entriesInto(const std::vector<uint8_t>& members, const std::vector<int>&
 
 // The coefficient of the route visiting `ids` in the subset row: 1 when it
 // makes two visits or more to the three (a customer visited twice counts
-// twice), else 0.
-int32_t subsetRowCoefficient(const std::array<int32_t, 3>& members, const std::vector<int>& ids);
+// twice), else 0. With a memory (by customer id; empty: every customer) a
+// visit to a customer outside it forgets the visits before: the route must
+// make its two visits with only the memory's customers between them. That
+// coefficient is never above the full row's, so the row stays valid, and
+// labels forget sooner, which keeps dominance strong.
+int32_t subsetRowCoefficient(const std::array<int32_t, 3>& members, const std::vector<int>& ids,
+                             const std::vector<uint8_t>& memory = {});
 
 // The set a cut of the master is over. A capacity cut is entered by the
 // routes at least as often as its set needs vehicles; a subset row holds at
@@ -27,6 +32,7 @@ struct CutSet {
     CutKind kind = CutKind::Capacity;
     std::vector<uint8_t> members;     // capacity: by customer id
     std::array<int32_t, 3> triple{};  // subset row
+    std::vector<uint8_t> memory;      // subset row: by customer id; empty: every customer
 };
 
 bool sameCutSet(const CutSet& a, const CutSet& b);

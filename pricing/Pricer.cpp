@@ -544,7 +544,7 @@ void collectCutDuals(const PricerState& state, bool farkas, CutDuals& cutDuals) 
         if (cut.set.kind == CutKind::Capacity)
             cutDuals.addCapacitySet(cut.set.members, dual);
         else
-            cutDuals.addSubsetRow(cut.set.triple, -dual);
+            cutDuals.addSubsetRow(cut.set.triple, -dual, cut.set.memory);
     }
 }
 

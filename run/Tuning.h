@@ -96,6 +96,7 @@ struct CutTuning {
     int32_t subsetRows = 64;
     double tailingOff = 5e-4;
     double minViolation = 0.05;
+    int32_t memory = 0;
 };
 
 // Finishing at a small root gap: reduced-cost arc fixing, and enumeration of

@@ -92,7 +92,7 @@ SCIP_DECL_SEPAEXECLP(CutSeparator::scip_execlp) {
             *result = SCIP_SEPARATED;
         }
     }
-    const int mostRows = std::min(tuning.subsetRows, 64);  // one bit each in the dominance step
+    const int mostRows = tuning.subsetRows;
     if (settings_.subsetRows && subsetRows_ < mostRows) {
         const int room = std::min(tuning.perRound, mostRows - subsetRows_);
         for (const SubsetRow& row : findSubsetRows(n, routes, room, tuning.minViolation)) {
@@ -101,6 +101,9 @@ SCIP_DECL_SEPAEXECLP(CutSeparator::scip_execlp) {
             cut.set.triple = row.members;
             if (known(cut))
                 continue;
+            // ng-routes count a row's visits on the whole path.
+            if (tuning.memory != 0 && state_.search.tuning.search.ngSize <= 0)
+                cut.set.memory = subsetRowMemory(n, row.members, routes);
             SCIP_CALL(addCut(scip, sepa, cut, -SCIPinfinity(scip), 1.0));
             ++subsetRows_;
             *result = SCIP_SEPARATED;

@@ -123,6 +123,60 @@ TEST(RouteCuts, RepeatedVisitsCountInTheCoefficientsAsInThePrices) {
     EXPECT_FALSE(repeatsCustomer(ids[1]));
 }
 
+// A row with a memory counts two visits only with nothing but its memory's
+// customers between them; the master's coefficient and the pricing's charge
+// agree on every route, repeated visits too. A full row (no memory) is the
+// row as before.
+TEST(SubsetRows, AMemoryForgetsAVisitOutsideItAndPricesAsItCounts) {
+    const std::array<int32_t, 3> triple = {0, 1, 2};
+    const std::vector<uint8_t> memory = {1, 1, 1, 1, 0, 0};  // 4 and 5 outside
+    CutDuals limited;
+    limited.n = 6;
+    limited.addSubsetRow(triple, 2.0, memory);
+    CutDuals full;
+    full.n = 6;
+    full.addSubsetRow(triple, 2.0);
+    EXPECT_TRUE(limited.limitedMemory);
+    EXPECT_FALSE(full.limitedMemory);
+    struct Case {
+        std::vector<int> route;
+        int withMemory;
+        int withoutMemory;
+        bool oneVisitAtTheEnd;  // with the memory
+    };
+    for (const Case& c : {Case{{0, 3, 1}, 1, 1, false}, Case{{0, 4, 1}, 0, 1, true},
+                          Case{{0, 4, 1, 2}, 1, 1, false}, Case{{0, 1}, 1, 1, false},
+                          Case{{3, 0, 5, 4, 2}, 0, 1, true}, Case{{0, 4, 0}, 0, 1, true},
+                          Case{{0, 3, 0}, 1, 1, false}, Case{{0, 4}, 0, 0, false},
+                          Case{{4, 5, 3}, 0, 0, false}, Case{{0, 1, 4, 2}, 1, 1, false}}) {
+        std::vector<Stop> path;
+        for (int id : c.route)
+            path.push_back({id});
+        EXPECT_EQ(subsetRowCoefficient(triple, c.route, memory), c.withMemory);
+        EXPECT_EQ(subsetRowCoefficient(triple, c.route), c.withoutMemory);
+        EXPECT_DOUBLE_EQ(limited.subsetRowCharge(path), 2.0 * c.withMemory);
+        EXPECT_DOUBLE_EQ(full.subsetRowCharge(path), 2.0 * c.withoutMemory);
+        EXPECT_EQ(limited.oneOfRowsOnPath(path), c.oneVisitAtTheEnd ? 1u : 0u);
+    }
+}
+
+// The memory a separated row gets keeps what the LP's routes take of it:
+// each route that pays the full row pays the limited one.
+TEST(SubsetRows, TheSeparatedMemoryKeepsTheViolation) {
+    const std::vector<std::vector<int>> ids = {{0, 3, 1, 6}, {1, 4, 5, 2}, {0, 7, 2}, {8, 9}};
+    const std::vector<ValuedRoute> routes = {
+        {&ids[0], 0.5}, {&ids[1], 0.5}, {&ids[2], 0.5}, {&ids[3], 1.0}};
+    const std::vector<SubsetRow> rows = findSubsetRows(10, routes, 10, 0.05);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows[0].members, (std::array<int32_t, 3>{0, 1, 2}));
+    const std::vector<uint8_t> memory = subsetRowMemory(10, rows[0].members, routes);
+    EXPECT_EQ(memory, (std::vector<uint8_t>{1, 1, 1, 1, 1, 1, 0, 1, 0, 0}));
+    double taken = 0.0;
+    for (const ValuedRoute& route : routes)
+        taken += route.value * subsetRowCoefficient(rows[0].members, *route.ids, memory);
+    EXPECT_NEAR(taken - 1.0, rows[0].violation, 1e-12);
+}
+
 TEST(CapacityCuts, DualsCreditEveryArcIntoTheSetAndNoOther) {
     CutDuals duals;
     duals.n = 3;

@@ -46,7 +46,8 @@ CutDuals cutDualsOf(const DualTerms& d) {
     for (const auto& row : d.arc)
         cuts.values.insert(cuts.values.end(), row.begin(), row.end());
     for (std::size_t r = 0; r < d.subsetRows.size(); ++r)
-        cuts.addSubsetRow(d.subsetRows[r], d.charges[r]);
+        cuts.addSubsetRow(d.subsetRows[r], d.charges[r],
+                          r < d.memories.size() ? d.memories[r] : std::vector<uint8_t>{});
     return cuts;
 }
 
@@ -294,6 +295,15 @@ DualTerms drawDuals(const Enumerated& e, std::mt19937& rng, bool farkas, Cuts cu
             d.charges.push_back(scale * uniform());
         }
     }
+    // Half the draws give each row a memory of about half the customers.
+    if (!d.subsetRows.empty() && uniform() < 0.5) {
+        for (std::size_t r = 0; r < d.subsetRows.size(); ++r) {
+            std::vector<uint8_t> memory(n);
+            for (uint8_t& m : memory)
+                m = uniform() < 0.5;
+            d.memories.push_back(memory);
+        }
+    }
     return d;
 }
 
@@ -482,6 +492,9 @@ DualTerms paddedDuals(const DualTerms& d) {
         for (int32_t& c : row)
             c += kPadding;
     }
+    // The padding is outside no memory: it is never visited.
+    for (auto& memory : p.memories)
+        memory.insert(memory.begin(), kPadding, 1);
     return p;
 }
 
@@ -639,16 +652,19 @@ TEST(ArcFixing, KeepsEveryArcOfEveryRouteBelowTheThreshold) {
 
 // The enumeration returns routes below the threshold, each once and priced
 // as the program prices it, and for every route below the threshold one over
-// the same customers that costs no more: all a set-partitioning solution may
-// need of them.
+// the same customers that costs no more, in reduced cost and in cost: all a
+// set-partitioning solution may need of them. (Two orders of one set can
+// enter a capacity cut's set a different number of times or pay a subset row
+// of a limited memory differently, so the cheaper in reduced cost may be the
+// dearer route; a solution with it in place of the other would cost more.)
 TEST(RouteEnumeration, FindsAnEqualOrBetterRouteOverTheSameCustomersForEveryRouteBelow) {
     for (Fleet fleet : {Fleet::Road, Fleet::Sea}) {
         const std::vector<Enumerated> table = enumeratedTable(fleet);
         for (const auto& [c, ng] : gapRuns(table)) {
             const Enumerated& e = *c.e;
-            std::map<std::vector<int>, double> treeCost;  // by sequence
+            std::map<std::vector<int>, std::size_t> node;  // by sequence
             for (std::size_t i = 0; i < e.tree.nodes.size(); ++i)
-                treeCost[e.ids[i]] = c.reducedCost[i];
+                node[e.ids[i]] = i;
             SearchInput in = e.in;
             buildNgMemory(in, ng);
             LabelSearch search(in);
@@ -658,30 +674,34 @@ TEST(RouteEnumeration, FindsAnEqualOrBetterRouteOverTheSameCustomersForEveryRout
                                 e.in.feasibleArcs, routes);
             ASSERT_TRUE(outcome.complete) << nameOf(c, ng);
             std::set<std::vector<int>> seen;
-            std::map<std::vector<int>, double> bestOfSet;  // by sorted customers
+            std::map<std::vector<int>, std::vector<std::size_t>> returnedOfSet;  // sorted customers
             for (const Route& route : routes) {
                 const std::vector<int> ids = customerIdsOf(route);
                 EXPECT_TRUE(seen.insert(ids).second) << nameOf(c, ng);
                 EXPECT_LT(route.reducedCost, c.threshold) << nameOf(c, ng);
-                ASSERT_TRUE(treeCost.count(ids) > 0) << nameOf(c, ng);
-                EXPECT_NEAR(route.reducedCost, treeCost[ids],
-                            1e-6 * (1.0 + std::fabs(treeCost[ids])))
-                    << nameOf(c, ng);
+                ASSERT_TRUE(node.count(ids) > 0) << nameOf(c, ng);
+                const double rc = c.reducedCost[node[ids]];
+                EXPECT_NEAR(route.reducedCost, rc, 1e-6 * (1.0 + std::fabs(rc))) << nameOf(c, ng);
                 std::vector<int> set = ids;
                 std::sort(set.begin(), set.end());
-                auto [at, fresh] = bestOfSet.emplace(set, route.reducedCost);
-                if (!fresh)
-                    at->second = std::min(at->second, route.reducedCost);
+                returnedOfSet[set].push_back(node[ids]);
             }
+            const double tolerance = 1e-7 * (1.0 + std::fabs(c.threshold));
             int missing = 0;
             for (std::size_t i = 0; i < e.tree.nodes.size(); ++i) {
                 if (!clearlyBelow(c.reducedCost[i], c.threshold))
                     continue;
                 std::vector<int> set = e.ids[i];
                 std::sort(set.begin(), set.end());
-                const auto best = bestOfSet.find(set);
-                missing += best == bestOfSet.end() ||
-                           best->second > c.reducedCost[i] + 1e-7 * (1.0 + std::fabs(c.threshold));
+                const auto returned = returnedOfSet.find(set);
+                const bool covered =
+                    returned != returnedOfSet.end() &&
+                    std::any_of(returned->second.begin(), returned->second.end(),
+                                [&](std::size_t k) {
+                                    return c.reducedCost[k] <= c.reducedCost[i] + tolerance &&
+                                           e.price[k] <= e.price[i] + tolerance;
+                                });
+                missing += !covered;
             }
             EXPECT_EQ(missing, 0) << nameOf(c, ng);
             EXPECT_GT(routes.size(), 0u) << nameOf(c, ng);

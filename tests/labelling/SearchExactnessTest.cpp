@@ -463,15 +463,25 @@ Call randomCall(std::mt19937& rng, const SearchInput& p, double dualScale, bool 
                 call.pi[j] = std::max(call.pi[j], 0.0) + 0.1 * dualScale * uniform(rng);
         }
         // And up to four subset rows, each charging the routes through two of
-        // its three customers: dominance must leave room for the charge.
+        // its three customers: dominance must leave room for the charge. Half
+        // the calls give their rows a memory of about half the customers,
+        // outside which a route forgets its visit: then a label's count is
+        // its path's, not its visited set's.
         const int rows = n >= 3 ? static_cast<int>(uniform(rng) * 12) : 0;
+        const bool limited = uniform(rng) < 0.5;
         for (int k = 0; k < rows; ++k) {
             std::array<int32_t, 3> triple{};
             for (int32_t& c : triple)
                 c = static_cast<int32_t>(uniform(rng) * n);
             if (triple[0] == triple[1] || triple[0] == triple[2] || triple[1] == triple[2])
                 continue;
-            call.cutDuals.addSubsetRow(triple, 1.5 * dualScale * uniform(rng));
+            std::vector<uint8_t> memory;
+            if (limited) {
+                memory.resize(n);
+                for (uint8_t& m : memory)
+                    m = uniform(rng) < 0.5;
+            }
+            call.cutDuals.addSubsetRow(triple, 1.5 * dualScale * uniform(rng), memory);
         }
     }
     call.fleetDual = dualScale * (uniform(rng) - 0.6);

@@ -109,6 +109,9 @@ struct DualTerms {
     std::vector<std::vector<double>> arc;
     std::vector<std::array<int32_t, 3>> subsetRows;
     std::vector<double> charges;
+    // By row, by customer: the row's memory; an empty one (or none) holds
+    // every customer. A visit to a customer outside it forgets the row's count.
+    std::vector<std::vector<uint8_t>> memories;
 
     double arcTerm(int from, int to) const {
         if (arc.empty())
@@ -123,10 +126,16 @@ struct DualTerms {
             before = id;
         }
         for (std::size_t r = 0; r < subsetRows.size(); ++r) {
+            const bool limited = r < memories.size() && !memories[r].empty();
             int visits = 0;
-            for (int id : ids)
-                visits += std::count(subsetRows[r].begin(), subsetRows[r].end(), id) > 0;
-            if (visits >= 2)
+            bool paid = false;
+            for (int id : ids) {
+                if (std::count(subsetRows[r].begin(), subsetRows[r].end(), id) > 0)
+                    paid = paid || ++visits >= 2;
+                else if (limited && memories[r][id] == 0)
+                    visits = 0;
+            }
+            if (paid)
                 total += charges[r];
         }
         return total;
