@@ -169,9 +169,8 @@ void addCutEntries(std::vector<TuningEntry>& e, Tuning& t) {
                         "cuts of each kind a separation round adds"));
     e.push_back(
         integer("fleet/cuts/rounds", t.cuts.rounds, 0, kMostInt, "separation rounds at the root"));
-    e.push_back(
-        integer("fleet/cuts/subsetrows", t.cuts.subsetRows, 0, 4096,
-                "subset rows in all: the dominance step keeps one bit for each of the first 64"));
+    e.push_back(integer("fleet/cuts/subsetrows", t.cuts.subsetRows, 0, 64,
+                        "subset rows in all: the dominance step keeps one bit for each"));
     e.push_back(real("fleet/cuts/tailingoff", t.cuts.tailingOff, 0.0, kAny,
                      "separation stops once a round lifts the bound by less than this share"));
     e.push_back(real("fleet/cuts/minviolation", t.cuts.minViolation, 0.0, kAny,

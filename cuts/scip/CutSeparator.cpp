@@ -92,7 +92,7 @@ SCIP_DECL_SEPAEXECLP(CutSeparator::scip_execlp) {
             *result = SCIP_SEPARATED;
         }
     }
-    const int mostRows = tuning.subsetRows;
+    const int mostRows = std::min(tuning.subsetRows, 64);  // one bit each in the dominance step
     if (settings_.subsetRows && subsetRows_ < mostRows) {
         const int room = std::min(tuning.perRound, mostRows - subsetRows_);
         for (const SubsetRow& row : findSubsetRows(n, routes, room, tuning.minViolation)) {

@@ -175,7 +175,7 @@ TEST(Options, SettingsFileTunesTheRunAndTheLogListsIt) {
               std::string::npos);
 
     // A file SCIP cannot take ends the run before anything is written.
-    dir.write("bad.set", "fleet/cuts/memory = 2\n");
+    dir.write("bad.set", "fleet/cuts/subsetrows = 65\n");
     for (const char* name : {"bad.set", "absent.set"}) {
         TempDir clean;
         const ProgramRun refused =

@@ -44,7 +44,7 @@ TEST(TuningParameters, ASettingsFileSetsTheValuesItNamesAndNoOther) {
 
 TEST(TuningParameters, FilesSCIPCannotTakeAreNotReadable) {
     TempDir dir;
-    dir.write("range.set", "fleet/cuts/memory = 2\n");  // 0 or 1
+    dir.write("range.set", "fleet/cuts/subsetrows = 65\n");  // one bit each: at most 64
     dir.write("type.set", "fleet/rounds/heuristic = many\n");
     for (const char* name : {"range.set", "type.set", "absent.set"})
         EXPECT_FALSE(settingsFileReadable(dir.file(name).string())) << name;
