@@ -310,6 +310,39 @@ TEST_F(Pool, SubsetRowChargeStillToComeCountsAgainstTheDominator) {
     EXPECT_TRUE(pool.empty());
 }
 
+// Two orders of customers 1 and 2 before 0, and a subset row over 1, 3 and 4
+// whose memory leaves customer 2 out. 2, 1, 0 keeps its visit of 1 and pays
+// the row at 3 or 4; 1, 2, 0 has forgotten it and pays only at both. Over the
+// same customers the two count the row differently, so the first dominates
+// the second only when it is cheaper by the charge it may still pay.
+TEST(DominanceWithMemory, AVisitStillCountedIsAChargeStillToCome) {
+    const int n = 5;
+    const WordRows reach(n, WordRow(1, 0b11111));
+    auto ending = [](std::vector<int> order, double cost) {
+        Label l = point(1, 100.0, cost, 10, {0, 1, 2});
+        l.path.clear();
+        for (int c : order)
+            l.path.push_back(Stop{c});
+        return l;
+    };
+    const Label keeps = ending({2, 1, 0}, 100.0);
+    const Label forgot = ending({1, 2, 0}, 140.0);
+    for (const double charge : {60.0, 30.0}) {
+        CutDuals duals;
+        duals.n = n;
+        duals.addSubsetRow({1, 3, 4}, charge, {1, 1, 0, 1, 1});
+        EXPECT_EQ(duals.oneOfRowsOnPath(keeps.path), 1u);
+        EXPECT_EQ(duals.oneOfRowsOnPath(forgot.path), 0u);
+        DominanceRules rules;
+        rules.model = roadCostModel();
+        rules.reach = &reach;
+        rules.subsetRows = &duals;
+        EXPECT_EQ(dominates(keeps, forgot, rules), charge < 40.0) << charge;
+        // The other way round the forgetful one pays no more than the other.
+        EXPECT_FALSE(dominates(forgot, keeps, rules));
+    }
+}
+
 TEST_F(Pool, RouteListKeepsTheBestInOrder) {
     const double eps = rules.model.epsilon;
     RouteList given;
