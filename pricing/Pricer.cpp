@@ -420,6 +420,12 @@ void Pricer::runBoundProbe(Call& call, double lp, int64_t& searchLabels, Pricing
     probeBound = std::max(probeBound, peak.value);
     trace.value("probe factor", peak.factor);
     trace.value("tables' bound", peak.value);
+    // Scaled duals with a proven bound are as good a centre as the true ones:
+    // on a degenerate root they may be the only point with a bound above 0.
+    const StabiliseTuning& stabilise = search.tuning.stabilise;
+    const bool centre = stabilise.on != 0 && stabilise.probeCentre != 0;
+    if (centre)
+        offerBound(stabiliser, scaledDuals(call.duals, peak.factor), peak.value);
     if (tuning.probeLabels <= 0)
         return;
     // At the peak the tables already prune every start; the search may prove
@@ -439,6 +445,8 @@ void Pricer::runBoundProbe(Call& call, double lp, int64_t& searchLabels, Pricing
     probeBound = std::max(probeBound, bound);
     trace.value("factor", factor);
     trace.value("bound", bound);
+    if (centre)
+        offerBound(stabiliser, probe.duals, bound);
     // Its routes, priced at the true duals, join those the rounds found.
     keepImprovingAtTrueDuals(probe.routes, call.duals, search.model.epsilon);
     std::set<std::vector<int>> known;

@@ -127,6 +127,9 @@ void addRoundEntries(std::vector<TuningEntry>& e, Tuning& t) {
                      "the share of the stability centre in the smoothed duals at a new node"));
     e.push_back(integer("fleet/stabilise/automatic", t.stabilise.automatic, 0, 1,
                         "1: the share follows the direction the bound rises in, call by call"));
+    e.push_back(integer("fleet/stabilise/probecentre", t.stabilise.probeCentre, 0, 1,
+                        "1: the bound probes' best scaled duals may be the stability centre, so "
+                        "a degenerate root has one before any exact search"));
 }
 
 void addHeuristicEntries(std::vector<TuningEntry>& e, Tuning& t) {

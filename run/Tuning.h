@@ -66,6 +66,7 @@ struct StabiliseTuning {
     int32_t on = 0;
     double factor = 0.2;
     int32_t automatic = 1;
+    int32_t probeCentre = 0;
 };
 
 struct ConstructionTuning {

@@ -139,6 +139,12 @@ TEST_P(Exactness, ProgramOptimumEqualsTheEnumeratedSetPartitioning) {
     const char* const probesSplit =
         "fleet/rounds/probeevery = 1\nfleet/rounds/probeafter = 0\nfleet/rounds/probelabels = 200\n"
         "fleet/rounds/probesteps = 0\nfleet/threads/splitlabels = 0\n";
+    // Smoothed towards the probes' scaled duals as well: a centre that is
+    // not the LP's duals must not cut the optimum off either.
+    const char* const probeCentre =
+        "fleet/stabilise/on = 1\nfleet/stabilise/probecentre = 1\nfleet/bounds/buildafter = 0\n"
+        "fleet/rounds/probeevery = 1\nfleet/rounds/probeafter = 0\nfleet/rounds/probelabels = "
+        "40\n";
     const char* const atAnyGapSplit =
         "fleet/fixing/on = 1\nfleet/fixing/gap = 1e20\n"
         "fleet/enumerate/gap = 1e20\nfleet/threads/splitlabels = 0\n";
@@ -151,7 +157,8 @@ TEST_P(Exactness, ProgramOptimumEqualsTheEnumeratedSetPartitioning) {
           Setting{"bounded", "none", enumerationAtAnyGap}, Setting{"bounded", "all", split, "2"},
           Setting{"bounded", "none", split, "4"}, Setting{"basic", "none", split, "2"},
           Setting{"bounded", "none", atAnyGapSplit, "4"}, Setting{"bounded", "all", probes},
-          Setting{"bounded", "none", probes}, Setting{"bounded", "none", probesSplit, "2"}}) {
+          Setting{"bounded", "none", probes}, Setting{"bounded", "none", probesSplit, "2"},
+          Setting{"bounded", "all", probeCentre}}) {
         SCOPED_TRACE(std::string(setting.method) + " search, cuts " + setting.cuts +
                      (setting.tuning != nullptr ? std::string(", settings ") + setting.tuning
                                                 : std::string()) +
