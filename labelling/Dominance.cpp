@@ -182,22 +182,15 @@ double subsetRowMargin(const DominanceRules& rules, uint64_t onesA, uint64_t one
         if (mayPayRow(rules, r, reach, aWords))
             margin += cuts->charges[r];
     }
-    // Rows past the masks' 64 bits, one by one.
+    // Rows past the masks' 64 bits, one by one, counted on the paths (which
+    // holds for rows with a memory too).
     if (cuts->subsetRows.size() <= 64)
         return margin;
-    if (cuts->limitedMemory) {
-        thread_local std::vector<uint8_t> countsA, countsB;
-        cuts->rowCountsOnPath(a.path, countsA);
-        cuts->rowCountsOnPath(b.path, countsB);
-        for (std::size_t r = 64; r < cuts->subsetRows.size(); ++r) {
-            if (countsA[r] == 1 && countsB[r] != 1 && mayPayRow(rules, r, reach, aWords))
-                margin += cuts->charges[r];
-        }
-        return margin;
-    }
+    thread_local std::vector<uint8_t> countsA, countsB;
+    cuts->rowCountsOnPath(a.path, countsA);
+    cuts->rowCountsOnPath(b.path, countsB);
     for (std::size_t r = 64; r < cuts->subsetRows.size(); ++r) {
-        if (cuts->visitedOfRow(r, aWords) == 1 && cuts->visitedOfRow(r, b.visited.data()) != 1 &&
-            mayPayRow(rules, r, reach, aWords))
+        if (countsA[r] == 1 && countsB[r] != 1 && mayPayRow(rules, r, reach, aWords))
             margin += cuts->charges[r];
     }
     return margin;
