@@ -3,7 +3,9 @@
 // that fleet is, the seconds until the construction returned and the cost of
 // its solution ("none" when it found none within the limit).
 //
-//   bench_construction [-t SECONDS] [-v VEHICLES] FILE...
+//   bench_construction [-t SECONDS] [-v VEHICLES] [-r REFINEMENTS] FILE...
+//
+// -r sets the ruin-and-recreate steps (fleet/construction/refinements).
 //
 // Road files only (roadfleet's reader and cost model). One line per file,
 // tab-separated, in the order given.
@@ -22,7 +24,7 @@
 namespace fleet {
 namespace {
 
-void construct(const std::string& path, double seconds, int fixedVehicles) {
+void construct(const std::string& path, double seconds, int fixedVehicles, int refinements) {
     std::FILE* probe = std::fopen(path.c_str(), "r");
     int n = 0;
     if (probe == nullptr || std::fscanf(probe, "%d", &n) != 1 || n <= 0) {
@@ -38,8 +40,9 @@ void construct(const std::string& path, double seconds, int fixedVehicles) {
         return;
     }
     const CostModel model = costModelForInstance(Fleet::Road, data);
-    const SearchInput input =
-        makeSearchInput(data, n, model, buildArcMatrices(data.customers, n, model));
+    SearchInput input = makeSearchInput(data, n, model, buildArcMatrices(data.customers, n, model));
+    if (refinements >= 0)
+        input.tuning.construction.refinements = refinements;
     long demand = 0;
     for (const Customer& c : input.customers)
         demand += c.demand;
@@ -66,6 +69,7 @@ void construct(const std::string& path, double seconds, int fixedVehicles) {
 int main(int argc, char** argv) {
     double seconds = 6.0;
     int vehicles = 0;
+    int refinements = -1;
     int first = 1;
     while (first + 1 < argc && argv[first][0] == '-') {
         const std::string flag = argv[first];
@@ -73,16 +77,20 @@ int main(int argc, char** argv) {
             seconds = std::atof(argv[first + 1]);
         else if (flag == "-v")
             vehicles = std::atoi(argv[first + 1]);
+        else if (flag == "-r")
+            refinements = std::atoi(argv[first + 1]);
         else
             break;
         first += 2;
     }
     if (first >= argc) {
-        std::fprintf(stderr, "usage: bench_construction [-t SECONDS] [-v VEHICLES] FILE...\n");
+        std::fprintf(
+            stderr,
+            "usage: bench_construction [-t SECONDS] [-v VEHICLES] [-r REFINEMENTS] FILE...\n");
         return 2;
     }
     std::printf("instance\tcustomers\tvehicles\tfill_pct\tseconds\tcost\n");
     for (int i = first; i < argc; ++i)
-        fleet::construct(argv[i], seconds, vehicles);
+        fleet::construct(argv[i], seconds, vehicles, refinements);
     return 0;
 }

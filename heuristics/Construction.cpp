@@ -19,6 +19,18 @@ constexpr double kInfinite = std::numeric_limits<double>::infinity();
 // The deadline is read once per this many priced sequences.
 constexpr int kClockCadence = 64;
 
+// Ruin and recreate: a step takes out up to the customers / kRuinShare (at
+// most kRuinMost, at least 2); a result within kThresholdShare of the
+// cheapest cost over the current one is kept at the first step, the margin
+// falling to nothing by the last; one insertion position in kBlinkOneIn is
+// passed over.
+constexpr int kRuinShare = 5;
+constexpr int kRuinMost = 16;
+constexpr double kThresholdShare = 0.01;
+constexpr uint32_t kBlinkOneIn = 100;
+constexpr int kFirstRoundShare = 16;
+constexpr long kMostSteps = std::numeric_limits<int>::max();
+
 // Makes labels exactly as the search does, with zero duals on the full
 // feasible-arc graph, and the cost curve on the finished route.
 class RouteBuilder {
@@ -221,6 +233,39 @@ class Solution {
         }
     }
 
+    // The routes through these customer sequences, each priced; false when
+    // one cannot be driven.
+    bool load(const std::vector<std::vector<int>>& sequences) {
+        routes_.assign(sequences.size(), WorkRoute{});
+        for (std::size_t r = 0; r < sequences.size(); ++r) {
+            routes_[r].ids = sequences[r];
+            if (!priceWorkRoute(builder_, routes_[r]))
+                return false;
+        }
+        return true;
+    }
+
+    // Ruin and recreate in rounds of doubling length, the first a
+    // kFirstRoundShare of `steps`, each from the cheapest solution so far;
+    // they end when a round finds nothing cheaper, so that a construction
+    // that is already good costs little time. The same steps for a seed.
+    void refine(int steps, uint32_t& state) {
+        const SearchInput& in = builder_.input();
+        const int n = in.numCustomers;
+        if (steps <= 0 || n < 3)
+            return;
+        std::vector<std::vector<int>> near(n);
+        for (int c = 0; c < n; ++c)
+            near[c] = nearestFirst(in.customers, n, c);
+        int done = 0;
+        for (int length = std::max(1, steps / kFirstRoundShare); done < steps; length *= 2) {
+            const int round = std::min(length, steps - done);
+            done += round;
+            if (!refineRound(round, near, state) || builder_.outOfTime())
+                break;
+        }
+    }
+
     // After a build that left customers over: the packing search from its
     // routes, then the routes it returns priced as columns.
     bool pack(int steps, uint32_t seed) {
@@ -241,6 +286,14 @@ class Solution {
         return true;
     }
 
+    std::vector<std::vector<int>> sequences() const {
+        std::vector<std::vector<int>> out;
+        out.reserve(routes_.size());
+        for (const WorkRoute& r : routes_)
+            out.push_back(r.ids);
+        return out;
+    }
+
     std::vector<Route> routes() const {
         std::vector<Route> out;
         out.reserve(routes_.size());
@@ -250,6 +303,125 @@ class Solution {
     }
 
   private:
+    // One round: each step takes a random customer and a few of its nearest
+    // out (never a route's last) and puts them back, in a random order, where
+    // they cost least. A result is kept when it costs less than the current
+    // solution plus a threshold that shrinks to nothing over the round, so
+    // that its early steps may cross a worse solution; the round ends at the
+    // cheapest solution it saw. True when that is cheaper than its start.
+    bool refineRound(int steps, const std::vector<std::vector<int>>& near, uint32_t& state) {
+        const SearchInput& in = builder_.input();
+        const int n = in.numCustomers;
+        const int most = std::clamp(n / kRuinShare, 2, kRuinMost);
+        std::vector<WorkRoute> best = routes_;
+        const double start = cost();
+        double bestCost = start;
+        double current = start;
+        const double eps = in.model.epsilon;
+        std::vector<WorkRoute> saved;
+        std::vector<int> out;
+        for (int step = 0; step < steps && !builder_.outOfTime(); ++step) {
+            saved = routes_;
+            const int size =
+                2 + static_cast<int>(nextRandom(state) % static_cast<uint32_t>(most - 1));
+            const int seed = static_cast<int>(nextRandom(state) % static_cast<uint32_t>(n));
+            if (!ruin(near[seed], size, out) || !recreate(out, state)) {
+                routes_ = saved;
+                continue;
+            }
+            const double now = cost();
+            const double threshold =
+                kThresholdShare * bestCost * (1.0 - static_cast<double>(step) / steps);
+            if (!(now < current + threshold - eps)) {
+                routes_ = saved;
+                continue;
+            }
+            current = now;
+            if (now < bestCost - eps) {
+                best = routes_;
+                bestCost = now;
+            }
+        }
+        routes_ = std::move(best);
+        return bestCost < start - eps;
+    }
+
+    double cost() const {
+        double total = 0.0;
+        for (const WorkRoute& r : routes_)
+            total += r.route.routeCost;
+        return total;
+    }
+
+    // Takes the first `size` customers of `order` out of their routes (one
+    // whose route keeps no other stays) into `out`; false when a route left
+    // behind cannot be driven.
+    bool ruin(const std::vector<int>& order, int size, std::vector<int>& out) {
+        out.clear();
+        std::vector<bool> touched(routes_.size(), false);
+        for (int c : order) {
+            if (static_cast<int>(out.size()) == size)
+                break;
+            for (std::size_t r = 0; r < routes_.size(); ++r) {
+                std::vector<int>& ids = routes_[r].ids;
+                const auto at = std::find(ids.begin(), ids.end(), c);
+                if (at == ids.end())
+                    continue;
+                if (ids.size() > 1) {
+                    ids.erase(at);
+                    out.push_back(c);
+                    touched[r] = true;
+                }
+                break;
+            }
+        }
+        for (std::size_t r = 0; r < routes_.size(); ++r) {
+            if (touched[r] && !priceWorkRoute(builder_, routes_[r]))
+                return false;
+        }
+        return true;
+    }
+
+    // Puts `out`, shuffled, back one by one where each costs least, a position
+    // now and then passed over so that the steps do not all land alike;
+    // false when one fits nowhere.
+    bool recreate(std::vector<int>& out, uint32_t& state) {
+        const SearchInput& in = builder_.input();
+        for (std::size_t k = out.size(); k > 1; --k)
+            std::swap(out[k - 1], out[nextRandom(state) % k]);
+        for (int c : out) {
+            double bestDelta = kInfinite;
+            int bestRoute = -1;
+            int bestPosition = -1;
+            for (std::size_t r = 0; r < routes_.size(); ++r) {
+                const WorkRoute& route = routes_[r];
+                if (static_cast<double>(route.load + in.customers[c].demand) - in.model.epsilon >
+                    static_cast<double>(in.vehicleCapacity)) {
+                    continue;
+                }
+                const int len = static_cast<int>(route.ids.size());
+                for (int p = 0; p <= len; ++p) {
+                    if (nextRandom(state) % kBlinkOneIn == 0)
+                        continue;
+                    const double delta =
+                        insertionCost(builder_, route, c, p, scratch_) - route.route.routeCost;
+                    if (delta < bestDelta) {
+                        bestDelta = delta;
+                        bestRoute = static_cast<int>(r);
+                        bestPosition = p;
+                    }
+                }
+            }
+            if (bestRoute < 0 || builder_.outOfTime())
+                return false;
+            WorkRoute& target = routes_[bestRoute];
+            target.ids.insert(target.ids.begin() + bestPosition, c);
+            if (!priceWorkRoute(builder_, target))
+                return false;
+        }
+        return true;
+    }
+
     Insertion& at(int c, int r) { return best_[static_cast<std::size_t>(c) * vehicles_ + r]; }
 
     void bestInsertion(int c, int r) {
@@ -466,7 +638,7 @@ std::vector<Route> constructRoutes(const SearchInput& input, int vehicles,
         return input.customers[c].dueTime - input.customers[c].readyTime;
     }));
 
-    std::vector<Route> best;
+    std::vector<std::vector<int>> best;
     double bestCost = kInfinite;
     int successes = 0;
     int packs = 0;
@@ -495,14 +667,23 @@ std::vector<Route> constructRoutes(const SearchInput& input, int vehicles,
             continue;
         ++successes;
         solution.improve();
-        std::vector<Route> routes = solution.routes();
-        const double cost = solutionCost(routes);
+        const double cost = solutionCost(solution.routes());
         if (cost < bestCost) {
             bestCost = cost;
-            best = std::move(routes);
+            best = solution.sequences();
         }
     }
-    return best;
+    if (best.empty())
+        return {};
+    Solution solution(builder, vehicles);
+    if (!solution.load(best))
+        return {};
+    if (tuning.refinements > 0) {
+        const long steps = static_cast<long>(tuning.refinements) * n;
+        solution.refine(static_cast<int>(std::min<long>(steps, kMostSteps)), state);
+        solution.improve();
+    }
+    return solution.routes();
 }
 
 std::vector<Route> constructRoutesAtMost(const SearchInput& input, int vehicles,

@@ -353,7 +353,10 @@ void Pricer::runHeuristicRounds(Call& call, int64_t& searchLabels, PricingTrace&
             search.model.epsilon, roundShare(search.reductionShare, round), search.customers);
         closeServed(call, graph);
         closeForcedEnds(graph, call.decisions);
-        const SearchCall how{&graph, &call.decisions, &call.duals, atRoot, true, given};
+        SearchCall how{&graph, &call.decisions, &call.duals, atRoot, true, given};
+        // A smoothed round is a guide only: the true duals' rounds follow when it gives up.
+        if (call.smoothed)
+            how.labelLimit = search.tuning.stabilise.labels;
         SearchStatistics statistics;
         runSearch(how, call.routes, statistics);
         const char* name = round == 0 ? "heuristic" : "wider";

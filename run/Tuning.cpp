@@ -130,6 +130,10 @@ void addRoundEntries(std::vector<TuningEntry>& e, Tuning& t) {
     e.push_back(integer("fleet/stabilise/probecentre", t.stabilise.probeCentre, 0, 1,
                         "1: the bound probes' best scaled duals may be the stability centre, so "
                         "a degenerate root has one before any exact search"));
+    e.push_back(integer("fleet/stabilise/labels", t.stabilise.labels, 0, kMostInt,
+                        "above 0: a heuristic round at smoothed duals gives up after this many "
+                        "labels, a mispricing, so that one near a degenerate centre that finds "
+                        "nothing does not run on like an exact search"));
 }
 
 void addHeuristicEntries(std::vector<TuningEntry>& e, Tuning& t) {
@@ -145,6 +149,10 @@ void addHeuristicEntries(std::vector<TuningEntry>& e, Tuning& t) {
     e.push_back(integer("fleet/construction/packtries", t.construction.packTries, 0, kMostInt,
                         "failed insertions that go on to the packing search: where it succeeds, "
                         "one of the first three did on the fullest benchmark files"));
+    e.push_back(integer("fleet/construction/refinements", t.construction.refinements, 0, kMostInt,
+                        "ruin-and-recreate steps per customer on the cheapest construction: "
+                        "each takes a few nearby customers out and puts them back where they "
+                        "cost least"));
     static const char* const construction[5] = FLEET_BUDGET_NAMES("fleet/construction/time");
     addBudget(e, construction, t.construction.time);
     e.push_back(integer("fleet/restrictedmaster/freshdivisor", t.restrictedMaster.freshDivisor, 1,

@@ -63,10 +63,11 @@ struct RoundTuning {
 // the node's stability centre mixed into the LP's duals, the share adjusted
 // call by call from the direction the bound rises in when `automatic` is 1.
 struct StabiliseTuning {
-    int32_t on = 0;
+    int32_t on = 1;
     double factor = 0.2;
     int32_t automatic = 1;
-    int32_t probeCentre = 0;
+    int32_t probeCentre = 1;
+    int32_t labels = 2000000;
 };
 
 struct ConstructionTuning {
@@ -74,6 +75,7 @@ struct ConstructionTuning {
     int32_t successes = 4;
     int32_t packSteps = 50;
     int32_t packTries = 8;
+    int32_t refinements = 4000;
     TimeBudget time{0.1};
 };
 

@@ -311,8 +311,9 @@ TEST(RouteDive, FindsTheOptimumThatTheRunThenProves) {
     TempDir dir;
     testing::writeRoadInstance(dir, 3, 20);
     // The root's routes within the gap would make the tree's search a plain
-    // integer program's, with nothing left for the dive to price.
-    dir.write("tree.set", "fleet/enumerate/on = 0\n");
+    // integer program's, with nothing left for the dive to price; and the
+    // construction's ruin and recreate starts this file at the optimum.
+    dir.write("tree.set", "fleet/enumerate/on = 0\nfleet/construction/refinements = 0\n");
     testing::RunOptions setUp;
     setUp.setUp = [] {
         return setenv("FLEET_SCIP_STATISTICS", "1", 1) == 0 ? std::string() : "setenv";

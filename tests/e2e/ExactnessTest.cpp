@@ -125,6 +125,11 @@ TEST_P(Exactness, ProgramOptimumEqualsTheEnumeratedSetPartitioning) {
     };
     // And with route enumeration, after arc fixing or alone, at whatever root gap.
     const char* const smoothed = "fleet/stabilise/on = 1\nfleet/bounds/buildafter = 0\n";
+    // The LP's own duals throughout, and the plain construction; and smoothed
+    // rounds that give up after a few labels, a mispricing nearly every time.
+    const char* const plain = "fleet/stabilise/on = 0\nfleet/construction/refinements = 0\n";
+    const char* const smoothedGivingUp =
+        "fleet/stabilise/labels = 30\nfleet/bounds/buildafter = 0\n";
     const char* const ng = "fleet/search/ngsize = 2\n";
     const char* const atAnyGap =
         "fleet/fixing/on = 1\nfleet/fixing/gap = 1e20\nfleet/enumerate/gap = 1e20\n";
@@ -148,17 +153,27 @@ TEST_P(Exactness, ProgramOptimumEqualsTheEnumeratedSetPartitioning) {
     const char* const atAnyGapSplit =
         "fleet/fixing/on = 1\nfleet/fixing/gap = 1e20\n"
         "fleet/enumerate/gap = 1e20\nfleet/threads/splitlabels = 0\n";
-    for (const Setting setting :
-         {Setting{"bounded", "all", nullptr}, Setting{"bounded", "none", nullptr},
-          Setting{"basic", "all", nullptr}, Setting{"basic", "none", nullptr},
-          Setting{"bounded", "all", smoothed}, Setting{"bounded", "none", smoothed},
-          Setting{"bounded", "all", ng}, Setting{"bounded", "none", ng},
-          Setting{"bounded", "all", atAnyGap}, Setting{"bounded", "none", atAnyGap},
-          Setting{"bounded", "none", enumerationAtAnyGap}, Setting{"bounded", "all", split, "2"},
-          Setting{"bounded", "none", split, "4"}, Setting{"basic", "none", split, "2"},
-          Setting{"bounded", "none", atAnyGapSplit, "4"}, Setting{"bounded", "all", probes},
-          Setting{"bounded", "none", probes}, Setting{"bounded", "none", probesSplit, "2"},
-          Setting{"bounded", "all", probeCentre}}) {
+    for (const Setting setting : {Setting{"bounded", "all", nullptr},
+                                  Setting{"bounded", "none", nullptr},
+                                  Setting{"basic", "all", nullptr},
+                                  Setting{"basic", "none", nullptr},
+                                  Setting{"bounded", "all", smoothed},
+                                  Setting{"bounded", "none", smoothed},
+                                  Setting{"bounded", "all", ng},
+                                  Setting{"bounded", "none", ng},
+                                  Setting{"bounded", "all", atAnyGap},
+                                  Setting{"bounded", "none", atAnyGap},
+                                  Setting{"bounded", "none", enumerationAtAnyGap},
+                                  Setting{"bounded", "all", split, "2"},
+                                  Setting{"bounded", "none", split, "4"},
+                                  Setting{"basic", "none", split, "2"},
+                                  Setting{"bounded", "none", atAnyGapSplit, "4"},
+                                  Setting{"bounded", "all", probes},
+                                  Setting{"bounded", "none", probes},
+                                  Setting{"bounded", "none", probesSplit, "2"},
+                                  Setting{"bounded", "all", probeCentre},
+                                  Setting{"bounded", "all", plain},
+                                  Setting{"bounded", "none", smoothedGivingUp}}) {
         SCOPED_TRACE(std::string(setting.method) + " search, cuts " + setting.cuts +
                      (setting.tuning != nullptr ? std::string(", settings ") + setting.tuning
                                                 : std::string()) +

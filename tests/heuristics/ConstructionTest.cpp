@@ -64,24 +64,11 @@ const ConstructionCase kCases[] = {
 
 class Construction : public ::testing::TestWithParam<ConstructionCase> {};
 
-TEST_P(Construction, BuildsExactlyTheFleetWithRoutesPricedAsTheSearchPricesThem) {
-    const ConstructionCase& c = GetParam();
-    const InstanceData data =
-        readGenerated(generateInstance(testing::generatedCaseOptions(
-                          c.fleet, c.seed, c.customers, c.capacity, c.minWidth, c.maxWidth)),
-                      c.fleet);
-    const SearchInput in = searchInputFor(data, c.fleet);
-    int vehicles = c.vehicles;
-    if (vehicles == 0) {
-        int demand = 0;
-        for (const Customer& customer : in.customers)
-            demand += customer.demand;
-        vehicles = (demand + in.vehicleCapacity - 1) / in.vehicleCapacity;
-    }
-
-    const std::vector<Route> routes = constructRoutes(in, vehicles, Deadline{});
+// A solution of exactly `vehicles` routes that visit every customer once,
+// each within its windows and the capacity and priced as the search prices it.
+void expectSolution(const SearchInput& in, int vehicles, const std::vector<Route>& routes) {
     ASSERT_EQ(static_cast<int>(routes.size()), vehicles);
-    std::vector<int> visits(c.customers, 0);
+    std::vector<int> visits(in.numCustomers, 0);
     double total = 0.0;
     for (const Route& route : routes) {
         ASSERT_FALSE(route.path.empty());
@@ -114,6 +101,33 @@ TEST_P(Construction, BuildsExactlyTheFleetWithRoutesPricedAsTheSearchPricesThem)
     }
     EXPECT_TRUE(std::all_of(visits.begin(), visits.end(), [](int v) { return v == 1; }));
     EXPECT_DOUBLE_EQ(solutionCost(routes), total);
+}
+
+// With and without the ruin-and-recreate steps; the steps never end dearer
+// than the construction they start from, and a seed gives the same solution.
+TEST_P(Construction, BuildsExactlyTheFleetWithRoutesPricedAsTheSearchPricesThem) {
+    const ConstructionCase& c = GetParam();
+    const InstanceData data =
+        readGenerated(generateInstance(testing::generatedCaseOptions(
+                          c.fleet, c.seed, c.customers, c.capacity, c.minWidth, c.maxWidth)),
+                      c.fleet);
+    SearchInput in = searchInputFor(data, c.fleet);
+    int vehicles = c.vehicles;
+    if (vehicles == 0) {
+        int demand = 0;
+        for (const Customer& customer : in.customers)
+            demand += customer.demand;
+        vehicles = (demand + in.vehicleCapacity - 1) / in.vehicleCapacity;
+    }
+
+    in.tuning.construction.refinements = 0;
+    const std::vector<Route> plain = constructRoutes(in, vehicles, Deadline{});
+    expectSolution(in, vehicles, plain);
+    in.tuning.construction.refinements = 40;
+    const std::vector<Route> refined = constructRoutes(in, vehicles, Deadline{});
+    expectSolution(in, vehicles, refined);
+    EXPECT_LE(solutionCost(refined), solutionCost(plain) + in.model.epsilon);
+    EXPECT_EQ(solutionCost(constructRoutes(in, vehicles, Deadline{})), solutionCost(refined));
 }
 
 INSTANTIATE_TEST_SUITE_P(Generated, Construction, ::testing::ValuesIn(kCases),
