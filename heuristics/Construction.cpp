@@ -21,14 +21,15 @@ constexpr int kClockCadence = 64;
 
 // Ruin and recreate: a step takes out up to the customers / kRuinShare (at
 // most kRuinMost, at least 2); a result within kThresholdShare of the
-// cheapest cost over the current one is kept at the first step, the margin
-// falling to nothing by the last; one insertion position in kBlinkOneIn is
-// passed over.
+// cheapest cost over the current one is kept at a round's first step, the
+// margin falling to nothing by its last; one insertion position in
+// kBlinkOneIn is passed over. The first round is a kFirstRoundShare of the
+// steps, each next one twice as long.
 constexpr int kRuinShare = 5;
 constexpr int kRuinMost = 16;
 constexpr double kThresholdShare = 0.01;
 constexpr uint32_t kBlinkOneIn = 100;
-constexpr int kFirstRoundShare = 16;
+constexpr long kFirstRoundShare = 16;
 constexpr long kMostSteps = std::numeric_limits<int>::max();
 
 // Makes labels exactly as the search does, with zero duals on the full
@@ -249,7 +250,7 @@ class Solution {
     // kFirstRoundShare of `steps`, each from the cheapest solution so far;
     // they end when a round finds nothing cheaper, so that a construction
     // that is already good costs little time. The same steps for a seed.
-    void refine(int steps, uint32_t& state) {
+    void refine(long steps, uint32_t& state) {
         const SearchInput& in = builder_.input();
         const int n = in.numCustomers;
         if (steps <= 0 || n < 3)
@@ -257,11 +258,11 @@ class Solution {
         std::vector<std::vector<int>> near(n);
         for (int c = 0; c < n; ++c)
             near[c] = nearestFirst(in.customers, n, c);
-        int done = 0;
-        for (int length = std::max(1, steps / kFirstRoundShare); done < steps; length *= 2) {
-            const int round = std::min(length, steps - done);
+        long done = 0;
+        for (long length = std::max(1L, steps / kFirstRoundShare); done < steps; length *= 2) {
+            const long round = std::min(length, steps - done);
             done += round;
-            if (!refineRound(round, near, state) || builder_.outOfTime())
+            if (!refineRound(static_cast<int>(round), near, state) || builder_.outOfTime())
                 break;
         }
     }
@@ -284,6 +285,13 @@ class Solution {
                 return false;
         }
         return true;
+    }
+
+    double cost() const {
+        double total = 0.0;
+        for (const WorkRoute& r : routes_)
+            total += r.route.routeCost;
+        return total;
     }
 
     std::vector<std::vector<int>> sequences() const {
@@ -346,11 +354,10 @@ class Solution {
         return bestCost < start - eps;
     }
 
-    double cost() const {
-        double total = 0.0;
-        for (const WorkRoute& r : routes_)
-            total += r.route.routeCost;
-        return total;
+    bool fits(const WorkRoute& route, int c) const {
+        const SearchInput& in = builder_.input();
+        return static_cast<double>(route.load + in.customers[c].demand) - in.model.epsilon <=
+               static_cast<double>(in.vehicleCapacity);
     }
 
     // Takes the first `size` customers of `order` out of their routes (one
@@ -386,7 +393,6 @@ class Solution {
     // now and then passed over so that the steps do not all land alike;
     // false when one fits nowhere.
     bool recreate(std::vector<int>& out, uint32_t& state) {
-        const SearchInput& in = builder_.input();
         for (std::size_t k = out.size(); k > 1; --k)
             std::swap(out[k - 1], out[nextRandom(state) % k]);
         for (int c : out) {
@@ -395,10 +401,8 @@ class Solution {
             int bestPosition = -1;
             for (std::size_t r = 0; r < routes_.size(); ++r) {
                 const WorkRoute& route = routes_[r];
-                if (static_cast<double>(route.load + in.customers[c].demand) - in.model.epsilon >
-                    static_cast<double>(in.vehicleCapacity)) {
+                if (!fits(route, c))
                     continue;
-                }
                 const int len = static_cast<int>(route.ids.size());
                 for (int p = 0; p <= len; ++p) {
                     if (nextRandom(state) % kBlinkOneIn == 0)
@@ -425,11 +429,9 @@ class Solution {
     Insertion& at(int c, int r) { return best_[static_cast<std::size_t>(c) * vehicles_ + r]; }
 
     void bestInsertion(int c, int r) {
-        const SearchInput& in = builder_.input();
         const WorkRoute& route = routes_[r];
         Insertion best;
-        if (static_cast<double>(route.load + in.customers[c].demand) - in.model.epsilon <=
-            static_cast<double>(in.vehicleCapacity)) {
+        if (fits(route, c)) {
             const int len = static_cast<int>(route.ids.size());
             for (int p = 0; p <= len; ++p) {
                 const double cost = insertionCost(builder_, route, c, p, scratch_);
@@ -451,7 +453,6 @@ class Solution {
     }
 
     bool relocateOnce(double eps) {
-        const SearchInput& in = builder_.input();
         for (int from = 0; from < vehicles_; ++from) {
             if (routes_[from].ids.size() < 2)
                 continue;
@@ -470,11 +471,8 @@ class Solution {
                     if (to == from)
                         continue;
                     const WorkRoute& target = routes_[to];
-                    if (static_cast<double>(target.load + in.customers[c].demand) -
-                            in.model.epsilon >
-                        static_cast<double>(in.vehicleCapacity)) {
+                    if (!fits(target, c))
                         continue;
-                    }
                     const int len = static_cast<int>(target.ids.size());
                     for (int p = 0; p <= len; ++p) {
                         const double cost = insertionCost(builder_, target, c, p, scratch_);
@@ -667,7 +665,7 @@ std::vector<Route> constructRoutes(const SearchInput& input, int vehicles,
             continue;
         ++successes;
         solution.improve();
-        const double cost = solutionCost(solution.routes());
+        const double cost = solution.cost();
         if (cost < bestCost) {
             bestCost = cost;
             best = solution.sequences();
@@ -675,15 +673,14 @@ std::vector<Route> constructRoutes(const SearchInput& input, int vehicles,
     }
     if (best.empty())
         return {};
-    Solution solution(builder, vehicles);
-    if (!solution.load(best))
+    Solution cheapest(builder, vehicles);
+    if (!cheapest.load(best))
         return {};
     if (tuning.refinements > 0) {
-        const long steps = static_cast<long>(tuning.refinements) * n;
-        solution.refine(static_cast<int>(std::min<long>(steps, kMostSteps)), state);
-        solution.improve();
+        cheapest.refine(std::min(static_cast<long>(tuning.refinements) * n, kMostSteps), state);
+        cheapest.improve();
     }
-    return solution.routes();
+    return cheapest.routes();
 }
 
 std::vector<Route> constructRoutesAtMost(const SearchInput& input, int vehicles,
