@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <numeric>
+#include <optional>
 #include <utility>
 
 #include "heuristics/Packing.h"
@@ -234,18 +235,6 @@ class Solution {
         }
     }
 
-    // The routes through these customer sequences, each priced; false when
-    // one cannot be driven.
-    bool load(const std::vector<std::vector<int>>& sequences) {
-        routes_.assign(sequences.size(), WorkRoute{});
-        for (std::size_t r = 0; r < sequences.size(); ++r) {
-            routes_[r].ids = sequences[r];
-            if (!priceWorkRoute(builder_, routes_[r]))
-                return false;
-        }
-        return true;
-    }
-
     // Ruin and recreate in rounds of doubling length, the first a
     // kFirstRoundShare of `steps`, each from the cheapest solution so far;
     // they end when a round finds nothing cheaper, so that a construction
@@ -292,14 +281,6 @@ class Solution {
         for (const WorkRoute& r : routes_)
             total += r.route.routeCost;
         return total;
-    }
-
-    std::vector<std::vector<int>> sequences() const {
-        std::vector<std::vector<int>> out;
-        out.reserve(routes_.size());
-        for (const WorkRoute& r : routes_)
-            out.push_back(r.ids);
-        return out;
     }
 
     std::vector<Route> routes() const {
@@ -636,7 +617,7 @@ std::vector<Route> constructRoutes(const SearchInput& input, int vehicles,
         return input.customers[c].dueTime - input.customers[c].readyTime;
     }));
 
-    std::vector<std::vector<int>> best;
+    std::optional<Solution> best;
     double bestCost = kInfinite;
     int successes = 0;
     int packs = 0;
@@ -668,19 +649,16 @@ std::vector<Route> constructRoutes(const SearchInput& input, int vehicles,
         const double cost = solution.cost();
         if (cost < bestCost) {
             bestCost = cost;
-            best = solution.sequences();
+            best.emplace(solution);
         }
     }
-    if (best.empty())
-        return {};
-    Solution cheapest(builder, vehicles);
-    if (!cheapest.load(best))
+    if (!best)
         return {};
     if (tuning.refinements > 0) {
-        cheapest.refine(std::min(static_cast<long>(tuning.refinements) * n, kMostSteps), state);
-        cheapest.improve();
+        best->refine(std::min(static_cast<long>(tuning.refinements) * n, kMostSteps), state);
+        best->improve();
     }
-    return cheapest.routes();
+    return best->routes();
 }
 
 std::vector<Route> constructRoutesAtMost(const SearchInput& input, int vehicles,
