@@ -222,6 +222,7 @@ SCIP_RETCODE solveMasterProblem(const InstanceData& data, const ArcMatrices& arc
                                  "# labelling threads: " + std::to_string(settings.threads) + "\n",
                              log));
     SCIPinfoMessage(scip, nullptr, "\n");
+    tuned.tuning = tuningForSize(tuned.tuning, n);
     SCIP_CALL(SCIPsetRealParam(scip, "limits/time", settings.timeLimit));
     SCIP_CALL(setMemoryLimit(scip, memory));
     std::vector<SCIP_CONS*> customerConstraints;

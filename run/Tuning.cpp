@@ -123,6 +123,10 @@ void addRoundEntries(std::vector<TuningEntry>& e, Tuning& t) {
     e.push_back(integer("fleet/stabilise/on", t.stabilise.on, 0, 1,
                         "1: the heuristic rounds price at smoothed duals first, so that a "
                         "degenerate master's jumping duals do not steer the columns"));
+    e.push_back(integer("fleet/stabilise/fromcustomers", t.stabilise.fromCustomers, 0, kMostInt,
+                        "smoothing only on instances of at least this many customers: smaller "
+                        "roots converge at the LP's duals in seconds, and smoothed ones send "
+                        "the tree elsewhere at no gain"));
     e.push_back(real("fleet/stabilise/factor", t.stabilise.factor, 0.0, 0.99,
                      "the share of the stability centre in the smoothed duals at a new node"));
     e.push_back(integer("fleet/stabilise/automatic", t.stabilise.automatic, 0, 1,
@@ -153,6 +157,11 @@ void addHeuristicEntries(std::vector<TuningEntry>& e, Tuning& t) {
                         "ruin-and-recreate steps per customer on the cheapest construction: "
                         "each takes a few nearby customers out and puts them back where they "
                         "cost least"));
+    e.push_back(integer("fleet/construction/refinefromcustomers",
+                        t.construction.refineFromCustomers, 0, kMostInt,
+                        "the steps only on instances of at least this many customers: on "
+                        "smaller ones the plain construction is close enough and a start at "
+                        "the optimum sends the tree elsewhere at no gain"));
     static const char* const construction[5] = FLEET_BUDGET_NAMES("fleet/construction/time");
     addBudget(e, construction, t.construction.time);
     e.push_back(integer("fleet/restrictedmaster/freshdivisor", t.restrictedMaster.freshDivisor, 1,
@@ -235,6 +244,15 @@ std::vector<TuningEntry> tuningEntries(Tuning& t) {
     addCutEntries(e, t);
     addGapEntries(e, t);
     return e;
+}
+
+Tuning tuningForSize(const Tuning& tuning, int customers) {
+    Tuning sized = tuning;
+    if (customers < tuning.stabilise.fromCustomers)
+        sized.stabilise.on = 0;
+    if (customers < tuning.construction.refineFromCustomers)
+        sized.construction.refinements = 0;
+    return sized;
 }
 
 std::string tuningReport(const Tuning& tuning) {

@@ -62,8 +62,11 @@ struct RoundTuning {
 // Smoothing of the duals the heuristic rounds price with: a share `factor` of
 // the node's stability centre mixed into the LP's duals, the share adjusted
 // call by call from the direction the bound rises in when `automatic` is 1.
+// Only from `fromCustomers` customers on: below, the root converges at the
+// LP's duals in seconds.
 struct StabiliseTuning {
     int32_t on = 1;
+    int32_t fromCustomers = 40;
     double factor = 0.2;
     int32_t automatic = 1;
     int32_t probeCentre = 1;
@@ -76,6 +79,7 @@ struct ConstructionTuning {
     int32_t packSteps = 50;
     int32_t packTries = 8;
     int32_t refinements = 4000;
+    int32_t refineFromCustomers = 40;
     TimeBudget time{0.1};
 };
 
@@ -154,6 +158,11 @@ struct TuningEntry {
 
 // Every tuning value of `tuning`, in the order the log lists them.
 std::vector<TuningEntry> tuningEntries(Tuning& tuning);
+
+// The tuning a run of `customers` customers works with: the steps that pay
+// only on large instances off below their sizes. The log shows the settings
+// as given, so that its lines fit any instance.
+Tuning tuningForSize(const Tuning& tuning, int customers);
 
 // The values as lines of a settings file, each with its reason.
 std::string tuningReport(const Tuning& tuning);

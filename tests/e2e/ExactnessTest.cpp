@@ -124,12 +124,17 @@ TEST_P(Exactness, ProgramOptimumEqualsTheEnumeratedSetPartitioning) {
         const char* threads = "1";
     };
     // And with route enumeration, after arc fixing or alone, at whatever root gap.
-    const char* const smoothed = "fleet/stabilise/on = 1\nfleet/bounds/buildafter = 0\n";
+    // (Files this small run without smoothing and the construction's steps
+    // by default, so the rows that want them switch them on at every size.)
+    const char* const smoothed =
+        "fleet/stabilise/on = 1\nfleet/stabilise/fromcustomers = 0\n"
+        "fleet/construction/refinefromcustomers = 0\nfleet/bounds/buildafter = 0\n";
     // The LP's own duals throughout, and the plain construction; and smoothed
     // rounds that give up after a few labels, a mispricing nearly every time.
     const char* const plain = "fleet/stabilise/on = 0\nfleet/construction/refinements = 0\n";
     const char* const smoothedGivingUp =
-        "fleet/stabilise/labels = 30\nfleet/bounds/buildafter = 0\n";
+        "fleet/stabilise/labels = 30\nfleet/stabilise/fromcustomers = 0\n"
+        "fleet/bounds/buildafter = 0\n";
     const char* const ng = "fleet/search/ngsize = 2\n";
     const char* const atAnyGap =
         "fleet/fixing/on = 1\nfleet/fixing/gap = 1e20\nfleet/enumerate/gap = 1e20\n";
@@ -147,7 +152,8 @@ TEST_P(Exactness, ProgramOptimumEqualsTheEnumeratedSetPartitioning) {
     // Smoothed towards the probes' scaled duals as well: a centre that is
     // not the LP's duals must not cut the optimum off either.
     const char* const probeCentre =
-        "fleet/stabilise/on = 1\nfleet/stabilise/probecentre = 1\nfleet/bounds/buildafter = 0\n"
+        "fleet/stabilise/on = 1\nfleet/stabilise/probecentre = 1\n"
+        "fleet/stabilise/fromcustomers = 0\nfleet/bounds/buildafter = 0\n"
         "fleet/rounds/probeevery = 1\nfleet/rounds/probeafter = 0\nfleet/rounds/probelabels = "
         "40\n";
     const char* const atAnyGapSplit =

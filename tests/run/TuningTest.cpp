@@ -66,5 +66,30 @@ TEST(Tuning, EveryValueHasOneNameADefaultInRangeAndAReason) {
     EXPECT_EQ(values, names.size());
 }
 
+// Smoothing and the construction's steps each start at their own size; the
+// other values pass as they are.
+TEST(Tuning, StepsForLargeInstancesStartAtTheirSizes) {
+    Tuning given;
+    given.stabilise.fromCustomers = 30;
+    given.construction.refineFromCustomers = 40;
+    given.construction.refinements = 7;
+    struct Case {
+        int customers;
+        int32_t stabilise;
+        int32_t refinements;
+    };
+    for (const Case c : {Case{10, 0, 0}, Case{29, 0, 0}, Case{30, 1, 0}, Case{39, 1, 0},
+                         Case{40, 1, 7}, Case{100, 1, 7}}) {
+        const Tuning sized = tuningForSize(given, c.customers);
+        EXPECT_EQ(sized.stabilise.on, c.stabilise) << c.customers;
+        EXPECT_EQ(sized.construction.refinements, c.refinements) << c.customers;
+        EXPECT_EQ(tuningReport(sized).size(), tuningReport(given).size()) << c.customers;
+        EXPECT_EQ(sized.stabilise.probeCentre, given.stabilise.probeCentre);
+    }
+    // Switched off, a step stays off at every size.
+    given.stabilise.on = 0;
+    EXPECT_EQ(tuningForSize(given, 100).stabilise.on, 0);
+}
+
 }  // namespace
 }  // namespace fleet
