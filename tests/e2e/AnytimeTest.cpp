@@ -264,8 +264,12 @@ TEST(MemoryLimit, StopsTheRunWithItsBestSolution) {
     if (!std::filesystem::exists(instance))
         GTEST_SKIP() << "benchmark instance not found: " << instance;
     TempDir dir;
-    testing::StartedProgram run(FLEET_ROADFLEET, {"--progress", "0", instance, "100", "13", "600"},
-                                dir.path());
+    // The plain construction: its steps take seconds at 100 customers, more on a busy machine.
+    dir.write("plain.set", "fleet/construction/refinements = 0\n");
+    testing::StartedProgram run(
+        FLEET_ROADFLEET,
+        {"--progress", "0", "--set", dir.file("plain.set"), instance, "100", "13", "600"},
+        dir.path());
     ASSERT_TRUE(run.waitForOutput("feasible solution given by", std::chrono::seconds(30)));
     // Its root search grows by far more than this within seconds.
     constexpr long long kRoom = 48LL << 20;
