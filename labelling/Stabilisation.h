@@ -23,10 +23,12 @@ struct Stabiliser {
     double centreFleetDual = 0.0;
     double centreBound = -std::numeric_limits<double>::infinity();
     double factor = 0.0;  // the centre's share in the smoothed duals
-    // For the trace and the tests: calls priced at smoothed duals, and those
-    // of them whose columns all failed at the true duals.
+    // For the trace and the tests: calls priced at smoothed duals, those of
+    // them whose columns all failed at the true duals, and those whose columns
+    // did not and that went on to a bound probe.
     int64_t smoothedCalls = 0;
     int64_t mispricings = 0;
+    int64_t smoothedProbes = 0;
 };
 
 // At a node other than the stabiliser's: no centre, the tuning's factor.

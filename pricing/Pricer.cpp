@@ -170,6 +170,10 @@ SCIP_RETCODE Pricer::priceRoutes(SCIP* scip, bool farkas, bool& exactSearchCut) 
         enterNode(stabiliser, call.nodeNumber, stabilise);
     const bool smoothedFound =
         pricesSmoothed(stabiliser, stabilise, kind) && runSmoothedRounds(call, searchLabels, trace);
+    // Smoothed rounds that keep finding columns leave a degenerate root without
+    // an exact search, so the probes are its only bound there too.
+    if (smoothedFound && probeWhenDue(scip, call, false, searchLabels, trace))
+        ++stabiliser.smoothedProbes;
     // After a mispricing with the time up, nothing is shown: the call stops.
     if (!smoothedFound && call.mispriced && search.deadline.passed())
         exactSearchCut = true;
@@ -212,16 +216,21 @@ bool Pricer::priceAtTrueDuals(SCIP* scip, Call& call, bool farkas, int64_t& sear
     if (boundsNode && bounds.built())
         noteLeast(bounds.leastRouteBound(call.exactGraph, call.duals.fleetDual));
     // Last, as it prepares the bound tables for duals of its own.
-    const bool probe = boundsNode && !exact && found(call) && !search.deadline.passed() &&
-                       probeRuns(history, search.tuning.rounds);
+    if (!farkas && !call.diving)
+        probeWhenDue(scip, call, exact, searchLabels, trace);
+    return exactSearchCut;
+}
+
+bool Pricer::probeWhenDue(SCIP* scip, Call& call, bool exact, int64_t& searchLabels,
+                          PricingTrace& trace) {
+    const bool probe = search.method == SearchMethod::Bounded && !exact && found(call) &&
+                       !search.deadline.passed() && probeRuns(history, search.tuning.rounds);
     if (probe)
         runBoundProbe(call, SCIPgetLPObjval(scip), searchLabels, trace);
-    if (!farkas && !call.diving) {
-        history.callsWithoutExact = exact || probe ? 0 : history.callsWithoutExact + 1;
-        if (exact || probe)
-            history.labelsWithoutExact = 0;
-    }
-    return exactSearchCut;
+    history.callsWithoutExact = exact || probe ? 0 : history.callsWithoutExact + 1;
+    if (exact || probe)
+        history.labelsWithoutExact = 0;
+    return probe;
 }
 
 void Pricer::noteLeast(double least) {

@@ -93,6 +93,11 @@ class Pricer : public scip::ObjPricer, public PricerState {
     // duals times the factor that bounds the node best, and an exact search of
     // limited size there, for the node's bound; its new routes join the call's.
     void runBoundProbe(Call& call, double lp, int64_t& searchLabels, PricingTrace& trace);
+    // After the rounds of a reduced-cost call, smoothed or not: the probe when
+    // one is due (true when it ran), and the count of calls and labels since
+    // the last bound.
+    bool probeWhenDue(SCIP* scip, Call& call, bool exact, int64_t& searchLabels,
+                      PricingTrace& trace);
     // A lower bound on the least reduced cost at the call's duals; the best one known counts.
     void noteLeast(double least);
     // One search, split over the threads once the searches are large enough.

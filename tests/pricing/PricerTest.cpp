@@ -226,6 +226,35 @@ TEST(PricerSolve, SmoothedDualsThatMispriceStillReachTheOptimum) {
     }
 }
 
+TEST(PricerSolve, SmoothedRoundsThatFindColumnsStillProbeForTheBound) {
+    // A degenerate root whose smoothed rounds keep finding columns runs no
+    // exact search, so a probe due after them must still run there; its bound
+    // and its centre must not cut the optimum off.
+    Tuning probing;
+    probing.stabilise.on = 1;
+    probing.stabilise.automatic = 0;
+    probing.bounds.buildAfter = 0;
+    probing.rounds.probeEvery = 1;
+    probing.rounds.probeAfter = 0;
+    probing.rounds.probeLabels = 40;
+    for (const Fleet fleet : {Fleet::Road, Fleet::Sea}) {
+        const GeneratorOptions options =
+            fleet == Fleet::Road ? fractionalRoad() : maritimeOptions(4, 6);
+        Tuning plainTuning = probing;
+        plainTuning.stabilise.on = 0;
+        ProgramSetUp plain(fleet, options, 2, plainTuning);
+        ASSERT_EQ(SCIPsolve(plain.scip), SCIP_OKAY);
+        ASSERT_EQ(SCIPgetStatus(plain.scip), SCIP_STATUS_OPTIMAL);
+
+        ProgramSetUp smoothed(fleet, options, 2, probing);
+        ASSERT_EQ(SCIPsolve(smoothed.scip), SCIP_OKAY);
+        EXPECT_EQ(SCIPgetStatus(smoothed.scip), SCIP_STATUS_OPTIMAL);
+        EXPECT_GT(smoothed.pricer().stabilisation().smoothedProbes, 0);
+        EXPECT_NEAR(SCIPgetPrimalbound(smoothed.scip), SCIPgetPrimalbound(plain.scip),
+                    1e-9 * SCIPgetPrimalbound(plain.scip));
+    }
+}
+
 // With fixing and enumeration at whatever gap, the tree of a fractional root
 // ends its pricing at its first child and proves the same optimum, for a
 // fleet of exactly v and of at most v routes (the fleet row a range).
