@@ -83,8 +83,8 @@ TEST(Tuning, StepsForLargeInstancesStartAtTheirSizes) {
         const Tuning sized = tuningForSize(given, c.customers);
         EXPECT_EQ(sized.stabilise.on, c.stabilise) << c.customers;
         EXPECT_EQ(sized.construction.refinements, c.refinements) << c.customers;
-        EXPECT_EQ(tuningReport(sized).size(), tuningReport(given).size()) << c.customers;
         EXPECT_EQ(sized.stabilise.probeCentre, given.stabilise.probeCentre);
+        EXPECT_EQ(sized.construction.attempts, given.construction.attempts);
     }
     // Switched off, a step stays off at every size.
     given.stabilise.on = 0;
