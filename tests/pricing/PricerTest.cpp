@@ -193,6 +193,31 @@ TEST(PricerSolve, NodesMadeByTheArcRuleAllCarryRecords) {
     }
 }
 
+// A fractional road case and a sea case, each solved at the LP's duals alone
+// and with `smoothedTuning`: both optimal at the same objective; `check` then
+// looks at the two runs.
+template <class Check>
+void solveSmoothedAgainstPlain(const Tuning& smoothedTuning, Check check) {
+    const struct {
+        Fleet fleet;
+        GeneratorOptions options;
+    } cases[] = {{Fleet::Road, fractionalRoad()}, {Fleet::Sea, maritimeOptions(4, 6)}};
+    for (const auto& c : cases) {
+        Tuning plainTuning = smoothedTuning;
+        plainTuning.stabilise.on = 0;
+        ProgramSetUp plain(c.fleet, c.options, 2, plainTuning);
+        ASSERT_EQ(SCIPsolve(plain.scip), SCIP_OKAY);
+        ASSERT_EQ(SCIPgetStatus(plain.scip), SCIP_STATUS_OPTIMAL);
+
+        ProgramSetUp smoothed(c.fleet, c.options, 2, smoothedTuning);
+        ASSERT_EQ(SCIPsolve(smoothed.scip), SCIP_OKAY);
+        EXPECT_EQ(SCIPgetStatus(smoothed.scip), SCIP_STATUS_OPTIMAL);
+        EXPECT_NEAR(SCIPgetPrimalbound(smoothed.scip), SCIPgetPrimalbound(plain.scip),
+                    1e-9 * SCIPgetPrimalbound(plain.scip));
+        check(plain, smoothed);
+    }
+}
+
 TEST(PricerSolve, SmoothedDualsThatMispriceStillReachTheOptimum) {
     // Smoothed duals that stay all but at the first centre keep finding routes
     // the true duals do not want: every such call must go on at the true duals.
@@ -203,27 +228,11 @@ TEST(PricerSolve, SmoothedDualsThatMispriceStillReachTheOptimum) {
     stuck.stabilise.factor = 0.99;
     stuck.stabilise.automatic = 0;
     stuck.bounds.buildAfter = 0;
-    const struct {
-        Fleet fleet;
-        GeneratorOptions options;
-        int v;
-    } cases[] = {{Fleet::Road, fractionalRoad(), 2}, {Fleet::Sea, maritimeOptions(4, 6), 2}};
-    for (const auto& c : cases) {
-        Tuning plainTuning = stuck;
-        plainTuning.stabilise.on = 0;
-        ProgramSetUp plain(c.fleet, c.options, c.v, plainTuning);
-        ASSERT_EQ(SCIPsolve(plain.scip), SCIP_OKAY);
-        ASSERT_EQ(SCIPgetStatus(plain.scip), SCIP_STATUS_OPTIMAL);
+    solveSmoothedAgainstPlain(stuck, [](ProgramSetUp& plain, ProgramSetUp& smoothed) {
         EXPECT_EQ(plain.pricer().stabilisation().smoothedCalls, 0);
-
-        ProgramSetUp smoothed(c.fleet, c.options, c.v, stuck);
-        ASSERT_EQ(SCIPsolve(smoothed.scip), SCIP_OKAY);
-        EXPECT_EQ(SCIPgetStatus(smoothed.scip), SCIP_STATUS_OPTIMAL);
         EXPECT_GT(smoothed.pricer().stabilisation().mispricings, 0);
-        EXPECT_NEAR(SCIPgetPrimalbound(smoothed.scip), SCIPgetPrimalbound(plain.scip),
-                    1e-9 * SCIPgetPrimalbound(plain.scip));
         EXPECT_GT(SCIPgetNTotalNodes(smoothed.scip), 1);
-    }
+    });
 }
 
 TEST(PricerSolve, SmoothedRoundsThatFindColumnsStillProbeForTheBound) {
@@ -237,22 +246,9 @@ TEST(PricerSolve, SmoothedRoundsThatFindColumnsStillProbeForTheBound) {
     probing.rounds.probeEvery = 1;
     probing.rounds.probeAfter = 0;
     probing.rounds.probeLabels = 40;
-    for (const Fleet fleet : {Fleet::Road, Fleet::Sea}) {
-        const GeneratorOptions options =
-            fleet == Fleet::Road ? fractionalRoad() : maritimeOptions(4, 6);
-        Tuning plainTuning = probing;
-        plainTuning.stabilise.on = 0;
-        ProgramSetUp plain(fleet, options, 2, plainTuning);
-        ASSERT_EQ(SCIPsolve(plain.scip), SCIP_OKAY);
-        ASSERT_EQ(SCIPgetStatus(plain.scip), SCIP_STATUS_OPTIMAL);
-
-        ProgramSetUp smoothed(fleet, options, 2, probing);
-        ASSERT_EQ(SCIPsolve(smoothed.scip), SCIP_OKAY);
-        EXPECT_EQ(SCIPgetStatus(smoothed.scip), SCIP_STATUS_OPTIMAL);
+    solveSmoothedAgainstPlain(probing, [](ProgramSetUp&, ProgramSetUp& smoothed) {
         EXPECT_GT(smoothed.pricer().stabilisation().smoothedProbes, 0);
-        EXPECT_NEAR(SCIPgetPrimalbound(smoothed.scip), SCIPgetPrimalbound(plain.scip),
-                    1e-9 * SCIPgetPrimalbound(plain.scip));
-    }
+    });
 }
 
 // With fixing and enumeration at whatever gap, the tree of a fractional root
