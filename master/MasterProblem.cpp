@@ -254,8 +254,10 @@ SCIP_RETCODE solveMasterProblem(const InstanceData& data, const ArcMatrices& arc
     result.elapsedTime = static_cast<double>(clockMilliseconds() - plugins.startClock);
     result.objective = SCIPgetPrimalbound(scip);
     fillOutcome(scip, result);
-    // A stop that the memory watch asked for reaches SCIP as an interruption.
-    if (memory.tripped() && SCIPgetStatus(scip) == SCIP_STATUS_USERINTERRUPT)
+    // A stop that the memory watch asked for, or a failed allocation in the
+    // pricing, reaches SCIP as an interruption.
+    if ((memory.tripped() || stopWasOutOfMemory()) &&
+        SCIPgetStatus(scip) == SCIP_STATUS_USERINTERRUPT)
         result.statusText = "memory limit";
     readSolution(scip, settings.pricerName, result);
     SCIPprintBestSol(scip, nullptr, FALSE);

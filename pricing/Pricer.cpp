@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <limits>
+#include <new>
 #include <set>
 #include <sstream>
 #include <string>
@@ -18,6 +19,7 @@
 #include "labelling/Search.h"
 #include "network/ArcSets.h"
 #include "network/CutSets.h"
+#include "run/Clock.h"
 
 namespace fleet {
 
@@ -90,7 +92,7 @@ SCIP_DECL_PRICERREDCOST(Pricer::scip_redcost) {
     (void)stopearly;
     *result = SCIP_SUCCESS;
     bool exactSearchCut = false;
-    SCIP_CALL(priceRoutes(scip, false, exactSearchCut));
+    SCIP_CALL(priceRoutesOrStop(scip, false, exactSearchCut));
     // A search cut short by the time limit has not shown that no improving
     // column is left, so the node's LP value must not count as its bound;
     // the bound below still holds.
@@ -125,12 +127,29 @@ SCIP_DECL_PRICERFARKAS(Pricer::scip_farkas) {
         return SCIP_OKAY;
     }
     bool exactSearchCut = false;
-    SCIP_CALL(priceRoutes(scip, true, exactSearchCut));
+    SCIP_CALL(priceRoutesOrStop(scip, true, exactSearchCut));
     // Likewise an infeasible LP is not proven infeasible by a cut-short search:
     // without this SCIP would report a feasible problem as infeasible.
     if (exactSearchCut)
         *result = SCIP_DIDNOTRUN;
     return SCIP_OKAY;
+}
+
+SCIP_RETCODE Pricer::priceRoutesOrStop(SCIP* scip, bool farkas, bool& exactSearchCut) {
+    try {
+        return priceRoutes(scip, farkas, exactSearchCut);
+    } catch (const std::bad_alloc&) {
+        // A search that outgrew the memory faster than the watch could look
+        // leaves its buffers behind as it unwinds: the run ends at once, as
+        // at the memory limit, with the best solution it has. Nothing was
+        // shown about the columns, so the call proves nothing.
+        exactSearchCut = true;
+        lastLeastKnown = false;
+        probeBound = -std::numeric_limits<double>::infinity();
+        requestStopOutOfMemory();
+        SCIP_CALL(SCIPinterruptSolve(scip));
+        return SCIP_OKAY;
+    }
 }
 
 SCIP_RETCODE Pricer::priceRoutes(SCIP* scip, bool farkas, bool& exactSearchCut) {

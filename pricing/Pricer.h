@@ -40,6 +40,8 @@ class Pricer : public scip::ObjPricer, public PricerState {
     // One pricing call. `exactSearchCut` tells whether the exact search ran and
     // was stopped by the time limit before it had looked at every label.
     SCIP_RETCODE priceRoutes(SCIP* scip, bool farkas, bool& exactSearchCut);
+    // The same, a failed allocation turned into a stop at the memory limit.
+    SCIP_RETCODE priceRoutesOrStop(SCIP* scip, bool farkas, bool& exactSearchCut);
     SCIP_RETCODE addColumn(SCIP* scip, const Route& route);
 
     // The node's stability centre and factor, with its counts.

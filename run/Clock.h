@@ -13,6 +13,10 @@ void requestStop();
 bool stopRequested();
 // Clears the request; for tests that run several stops in one process.
 void clearStopRequest();
+// The same request after an allocation failed, so that the run reports the
+// memory limit with its best solution instead of losing it.
+void requestStopOutOfMemory();
+bool stopWasOutOfMemory();
 
 // When a search must stop: `timeLimit` seconds after `startClock`, or as soon
 // as a stop has been requested.

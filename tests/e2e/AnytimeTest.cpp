@@ -255,7 +255,10 @@ std::vector<std::string> statisticsRow(const std::string& out, const std::string
 // than it needs even under the sanitizers on a busy machine.
 // A process that may not grow much more (its address space limited, here
 // lowered while it runs, as an administrator's prlimit does) stops before it
-// runs out, with the best solution it has and "memory limit", status 0.
+// runs out, with the best solution it has and "memory limit", status 0: on
+// one thread, where the watch sees the growth in time, and on six, where the
+// split search's parts outgrow the room between two looks and an
+// allocation fails first.
 TEST(MemoryLimit, StopsTheRunWithItsBestSolution) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer's shadow memory needs an unlimited address space";
@@ -263,30 +266,33 @@ TEST(MemoryLimit, StopsTheRunWithItsBestSolution) {
     const std::string instance = std::string(FLEET_SHARED_DATA) + "/prplib/UK100_01.txt";
     if (!std::filesystem::exists(instance))
         GTEST_SKIP() << "benchmark instance not found: " << instance;
-    TempDir dir;
-    // The plain construction: its steps take seconds at 100 customers, more on a busy machine.
-    dir.write("plain.set", "fleet/construction/refinements = 0\n");
-    testing::StartedProgram run(
-        FLEET_ROADFLEET,
-        {"--progress", "0", "--set", dir.file("plain.set"), instance, "100", "13", "600"},
-        dir.path());
-    ASSERT_TRUE(run.waitForOutput("feasible solution given by", std::chrono::seconds(30)));
-    // Its root search grows by far more than this within seconds.
-    constexpr long long kRoom = 48LL << 20;
-    const long long size = run.statusBytes("VmSize");
-    ASSERT_GT(size, 0);
-    const rlimit limit{static_cast<rlim_t>(size + kRoom), static_cast<rlim_t>(size + kRoom)};
-    ASSERT_EQ(::prlimit(run.pid(), RLIMIT_AS, &limit, nullptr), 0) << std::strerror(errno);
-    const ProgramRun done = run.finish(std::chrono::seconds(300));
-    EXPECT_EQ(done.exitStatus, 0) << done.out << done.err;
-    EXPECT_EQ(done.err.find("Not enough memory"), std::string::npos) << done.err;
-    const auto files = dir.filesStartingWith(kRoad.resultsPrefix);
-    ASSERT_EQ(files.size(), 1u);
-    const auto lines = splitLines(readFile(dir.file(files[0])));
-    ASSERT_EQ(lines.size(), 2u);
-    const auto fields = splitTabs(lines[1]);
-    expectFiniteObjective(fields, done.out);
-    EXPECT_EQ(fields[6], "memory limit");
+    for (const char* threads : {"1", "6"}) {
+        SCOPED_TRACE(std::string("threads ") + threads);
+        TempDir dir;
+        // The plain construction: its steps take seconds at 100 customers, more on a busy machine.
+        dir.write("plain.set", "fleet/construction/refinements = 0\n");
+        testing::StartedProgram run(FLEET_ROADFLEET,
+                                    {"--progress", "0", "--threads", threads, "--set",
+                                     dir.file("plain.set"), instance, "100", "13", "600"},
+                                    dir.path());
+        ASSERT_TRUE(run.waitForOutput("feasible solution given by", std::chrono::seconds(30)));
+        // Its root search grows by far more than this within seconds.
+        constexpr long long kRoom = 48LL << 20;
+        const long long size = run.statusBytes("VmSize");
+        ASSERT_GT(size, 0);
+        const rlimit limit{static_cast<rlim_t>(size + kRoom), static_cast<rlim_t>(size + kRoom)};
+        ASSERT_EQ(::prlimit(run.pid(), RLIMIT_AS, &limit, nullptr), 0) << std::strerror(errno);
+        const ProgramRun done = run.finish(std::chrono::seconds(300));
+        EXPECT_EQ(done.exitStatus, 0) << done.out << done.err;
+        EXPECT_EQ(done.err.find("Not enough memory"), std::string::npos) << done.err;
+        const auto files = dir.filesStartingWith(kRoad.resultsPrefix);
+        ASSERT_EQ(files.size(), 1u);
+        const auto lines = splitLines(readFile(dir.file(files[0])));
+        ASSERT_EQ(lines.size(), 2u);
+        const auto fields = splitTabs(lines[1]);
+        expectFiniteObjective(fields, done.out);
+        EXPECT_EQ(fields[6], "memory limit");
+    }
 }
 
 // Kramer's UK75_03-B at its demand bound: nine trucks for 32700 kg, 150 kg
