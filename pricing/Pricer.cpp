@@ -140,9 +140,9 @@ SCIP_RETCODE Pricer::priceRoutesOrStop(SCIP* scip, bool farkas, bool& exactSearc
         return priceRoutes(scip, farkas, exactSearchCut);
     } catch (const std::bad_alloc&) {
         // A search that outgrew the memory faster than the watch could look
-        // leaves its buffers behind as it unwinds: the run ends at once, as
-        // at the memory limit, with the best solution it has. Nothing was
-        // shown about the columns, so the call proves nothing.
+        // gives back what the call had taken as it unwinds: the run ends at
+        // once, as at the memory limit, with the best solution it has. The
+        // call has shown nothing about the columns, so it proves nothing.
         exactSearchCut = true;
         lastLeastKnown = false;
         probeBound = -std::numeric_limits<double>::infinity();
